@@ -1,0 +1,53 @@
+// The partition search: every partition of {1, ..., n} into exactly k non-empty blocks, written
+// to OutputText the moment it is complete.
+//
+// The search places the elements 1, 2, ..., n in increasing order. Each element first opens the
+// next new block, then joins each open block in ascending order; so every partition comes out in
+// one canonical form (blocks ordered by their smallest element, elements ascending in a block),
+// in one fixed order. A partition is a group of k block lines, each element's digits followed by
+// a space, every line ended by CR LF, and one empty line after the group.
+//
+// Tables (process-wide, owned here): BlockSize[r] is the number of elements block r holds now;
+// BlockTable holds block r's elements in the order they were placed, slot 1 first. Backtracking
+// only decrements a count; the stale slots are never written out. The tables are sized once from
+// n and k: min(n, k) rows (no other row is ever opened) of n - k + 1 slots (no block can hold
+// more when 1 <= k <= n; one slot when k > n). With the search's own path they may take at most
+// kMaxSearchStorageBytes.
+//
+// Errors: every element, every block line and every closing empty line is followed by CheckIo,
+// so a failed write ends the process at once. When the tables cannot be had, the system's code
+// for missing memory is recorded and checked before anything is written.
+
+#ifndef ENUMERATOR_PARTITION_ENUMERATOR_H_
+#define ENUMERATOR_PARTITION_ENUMERATOR_H_
+
+#include <cstdint>
+
+// The capacity for which the listing was first laid out: 10 blocks of 10 elements. The tables are
+// sized from n and k instead, so these bound nothing; within them nothing is any different.
+inline constexpr std::int32_t MaxBlocks = 10;
+inline constexpr std::int32_t MaxBlockSize = 10;
+
+// The most memory that the tables and the search path together may take.
+inline constexpr std::uint64_t kMaxSearchStorageBytes = std::uint64_t{1} << 30;
+
+// BlockSize[r], r = 1 .. rows: the count of block r. Null until the first search.
+extern std::int32_t* BlockSize;
+// BlockTable: row r, slot s (both from 1) at BlockTable[(r - 1) * slots + (s - 1)].
+extern std::int32_t* BlockTable;
+
+// The bytes of tables and search path that a search for n and k needs; 0 when it needs none.
+// Computed without overflow for every n and k.
+std::uint64_t SearchStorageBytes(std::int32_t n, std::int32_t k);
+
+// Searches on from element x with `open` blocks open, writing every partition completed on the
+// way; n and k are the set size and the number of blocks. The program calls it once, as
+// PlaceElement(1, 0, n, k). The path is kept in a table, not on the call stack, so any n is safe.
+// REQUIRES: blocks 1 .. open hold elements 1 .. x - 1 (nothing when x = 1 and open = 0).
+void PlaceElement(std::int32_t x, std::int32_t open, std::int32_t n, std::int32_t k);
+
+// Writes rows 1 .. k of the tables as one group: a line per row (a row never opened gives an empty
+// line), then the closing empty line. With k <= 0 only the closing empty line.
+void WritePartition(std::int32_t k);
+
+#endif  // ENUMERATOR_PARTITION_ENUMERATOR_H_

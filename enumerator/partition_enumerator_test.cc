@@ -1,0 +1,242 @@
+#include "enumerator/partition_enumerator.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "textio/fake_os_file.h"
+#include "textio/text_channel.h"
+
+namespace {
+
+using Block = std::vector<std::int32_t>;
+using Partition = std::vector<Block>;
+
+std::string CrLf(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "\r\n";
+  return text;
+}
+
+// Runs the search for n and k into an in-memory "out" and returns what the file holds.
+std::string Listing(std::int32_t n, std::int32_t k) {
+  FakeOsReset();
+  PendingIoError = 0;
+  Bind(OutputText, "out");
+  FakeOsPutFile("out", "");
+  OpenForWriting(OutputText);
+  PlaceElement(1, 0, n, k);
+  Close(OutputText);
+  EXPECT_EQ(PendingIoError, 0);
+  return FakeOsFileContent("out");
+}
+
+// Splits a listing into groups of k block lines each closed by an empty line, checking the
+// layout of every line on the way (digits, one space after each number, CR LF).
+std::vector<Partition> ParseListing(const std::string& text, std::int32_t k) {
+  std::vector<Partition> groups;
+  Partition group;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "line without CR LF at byte " << at;
+      break;
+    }
+    std::string line = text.substr(at, end - at);
+    at = end + 2;
+    if (static_cast<std::int32_t>(group.size()) == k) {
+      EXPECT_EQ(line, "") << "group " << groups.size() + 1 << " is not closed by an empty line";
+      groups.push_back(group);
+      group.clear();
+      continue;
+    }
+    Block block;
+    std::size_t p = 0;
+    while (p < line.size()) {
+      std::size_t space = line.find(' ', p);
+      if (space == std::string::npos || space == p ||
+          line.find_first_not_of("0123456789", p) != space) {
+        ADD_FAILURE() << "malformed block line '" << line << "'";
+        break;
+      }
+      block.push_back(std::stoi(line.substr(p, space - p)));
+      p = space + 1;
+    }
+    group.push_back(block);
+  }
+  EXPECT_TRUE(group.empty()) << "listing ends inside a group";
+  return groups;
+}
+
+// S(n, k) by the recurrence S(n, k) = k S(n-1, k) + S(n-1, k-1).
+std::uint64_t Stirling2(int n, int k) {
+  std::vector<std::vector<std::uint64_t>> s(n + 1, std::vector<std::uint64_t>(k + 1, 0));
+  s[0][0] = 1;
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= k && j <= i; ++j) s[i][j] = j * s[i - 1][j] + s[i - 1][j - 1];
+  }
+  return s[n][k];
+}
+
+// The block number of each element, 1 .. n.
+std::vector<int> BlockNumbers(const Partition& partition, int n) {
+  std::vector<int> number(n + 1, 0);
+  for (std::size_t b = 0; b < partition.size(); ++b) {
+    for (std::int32_t e : partition[b]) number[e] = static_cast<int>(b + 1);
+  }
+  return number;
+}
+
+// True when `a` comes before `b` in the search: at the first element where they differ, the
+// block not yet in use ranks before blocks 1, 2, ... in turn.
+bool SearchesBefore(const std::vector<int>& a, const std::vector<int>& b) {
+  int open = 0;
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    if (a[i] != b[i]) {
+      auto rank = [open](int block) { return block == open + 1 ? 0 : block; };
+      return rank(a[i]) < rank(b[i]);
+    }
+    if (a[i] > open) open = a[i];
+  }
+  return false;
+}
+
+TEST(PartitionEnumerator, ThreeIntoTwoIsTheExact36Bytes) {
+  EXPECT_EQ(Listing(3, 2), "1 3 \r\n2 \r\n\r\n1 \r\n2 3 \r\n\r\n1 2 \r\n3 \r\n\r\n");
+}
+
+TEST(PartitionEnumerator, FourIntoTwoComesInSearchOrder) {
+  std::vector<Partition> expected = {
+      {{1, 3, 4}, {2}}, {{1, 3}, {2, 4}}, {{1, 4}, {2, 3}}, {{1}, {2, 3, 4}},
+      {{1, 2, 4}, {3}}, {{1, 2}, {3, 4}}, {{1, 2, 3}, {4}},
+  };
+  EXPECT_EQ(ParseListing(Listing(4, 2), 2), expected);
+}
+
+TEST(PartitionEnumerator, EdgeInputsGiveTheirExactListing) {
+  const struct {
+    std::int32_t n, k;
+    std::string text;
+  } kCases[] = {
+      {0, 0, "\r\n"},                          // closing empty line alone
+      {-3, -1, "\r\n"},
+      {INT_MIN, INT_MIN, "\r\n"},
+      {5, 0, ""},                              // K <= 0, N >= 1: nothing at all
+      {5, -7, ""},
+      {INT_MAX, 0, ""},
+      {0, 3, CrLf(4)},              // N <= 0: K empty lines and the closing one
+      {INT_MIN, 1, "\r\n\r\n"},
+      {1, 1, "1 \r\n\r\n"},
+      {4, 1, "1 2 3 4 \r\n\r\n"},
+      {3, 3, "1 \r\n2 \r\n3 \r\n\r\n"},
+      {2, 3, "1 \r\n2 \r\n\r\n\r\n"},          // N < K: one group, K - N empty block lines
+      {1, 10, "1 \r\n" + CrLf(10)},
+      {-1, 10, CrLf(11)},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(Listing(c.n, c.k), c.text) << c.n << " " << c.k;
+}
+
+// Every group is a partition of 1 .. n into k blocks in canonical form, no two are equal, they
+// come strictly in search order, and there are S(n, k) of them.
+TEST(PartitionEnumerator, ListsEveryPartitionOnceInCanonicalFormAndSearchOrder) {
+  std::vector<std::pair<int, int>> rows;
+  for (int n = 1; n <= 10; ++n) {
+    for (int k = 1; k <= n; ++k) rows.push_back({n, k});
+  }
+  // Beyond ten blocks or ten elements a block: the tables are sized to fit.
+  for (auto row : {std::pair{12, 3}, {13, 12}, {11, 11}, {15, 1}, {14, 13}}) rows.push_back(row);
+
+  for (auto [n, k] : rows) {
+    SCOPED_TRACE("n=" + std::to_string(n) + " k=" + std::to_string(k));
+    std::vector<Partition> groups = ParseListing(Listing(n, k), k);
+    ASSERT_EQ(groups.size(), Stirling2(n, k));
+    std::set<Partition> seen;
+    std::vector<int> previous;
+    for (const Partition& p : groups) {
+      std::vector<bool> placed(n + 1, false);
+      for (std::size_t b = 0; b < p.size(); ++b) {
+        ASSERT_FALSE(p[b].empty());
+        if (b > 0) {
+          ASSERT_LT(p[b - 1][0], p[b][0]) << "blocks not ordered by smallest element";
+        }
+        for (std::size_t i = 0; i < p[b].size(); ++i) {
+          std::int32_t e = p[b][i];
+          ASSERT_TRUE(e >= 1 && e <= n && !placed[e]) << "element " << e;
+          placed[e] = true;
+          if (i > 0) {
+            ASSERT_LT(p[b][i - 1], e);
+          }
+        }
+      }
+      for (int e = 1; e <= n; ++e) {
+        ASSERT_TRUE(placed[e]) << "element " << e << " missing";
+      }
+      ASSERT_TRUE(seen.insert(p).second);
+      std::vector<int> numbers = BlockNumbers(p, n);
+      if (!previous.empty()) {
+        ASSERT_TRUE(SearchesBefore(previous, numbers));
+      }
+      previous = numbers;
+    }
+  }
+}
+
+TEST(PartitionEnumerator, AMillionElementsInOneBlockNeedNoDeepStack) {
+  const std::int32_t n = 1000000;
+  std::string text = Listing(n, 1);
+  std::size_t expected = 4;  // CR LF after the block line and the empty line
+  for (std::int32_t e = 1; e <= n; ++e) expected += std::to_string(e).size() + 1;
+  ASSERT_EQ(text.size(), expected);
+  EXPECT_EQ(text.substr(0, 6), "1 2 3 ");
+  EXPECT_EQ(text.substr(text.size() - 19), "999999 1000000 \r\n\r\n");
+}
+
+TEST(PartitionEnumerator, StorageIsBoundedAndComputedWithoutOverflow) {
+  EXPECT_EQ(SearchStorageBytes(5, 0), 0u);
+  EXPECT_EQ(SearchStorageBytes(0, 5), 0u);
+  EXPECT_EQ(SearchStorageBytes(INT_MIN, INT_MAX), 0u);
+  EXPECT_LT(SearchStorageBytes(10, 10), 1024u);
+  EXPECT_LT(SearchStorageBytes(1000000, 1), 16u << 20);
+  // The worst shapes: rows and slots both near 2^30, and the longest path.
+  EXPECT_GT(SearchStorageBytes(INT_MAX, INT_MAX / 2), std::uint64_t{1} << 62);
+  EXPECT_GT(SearchStorageBytes(INT_MAX, 1), kMaxSearchStorageBytes);
+  EXPECT_GT(SearchStorageBytes(INT_MAX, INT_MAX), kMaxSearchStorageBytes);
+  EXPECT_GT(SearchStorageBytes(1000000, 500000), kMaxSearchStorageBytes);
+}
+
+TEST(PartitionEnumeratorDeathTest, InputTooLargeForMemoryStopsBeforeWriting) {
+  FakeOsReset();
+  PendingIoError = 0;
+  Bind(OutputText, "out");
+  FakeOsPutFile("out", "");
+  OpenForWriting(OutputText);
+  FakeOsReportAtExit("out");
+  EXPECT_EXIT(PlaceElement(1, 0, INT_MAX, 1), ::testing::ExitedWithCode(kFakeOutOfMemoryCode),
+              "^Runtime error  12 at [0-9A-F]{8}\r\n\\[exit 12 out= open=0\\]$");
+}
+
+TEST(PartitionEnumeratorDeathTest, FailedWriteStopsAtOnceKeepingWhatReachedTheFile) {
+  std::string full = Listing(6, 3);
+  ASSERT_GT(full.size(), 3u * 128);
+  FakeOsReset();
+  PendingIoError = 0;
+  Bind(OutputText, "out");
+  FakeOsPutFile("out", "");
+  OpenForWriting(OutputText);
+  FakeOsFailWrite(3, 28);
+  FakeOsReportAtExit("out");
+  // The third buffer is lost, and with it the rest of the operation that filled it. When that
+  // was a number, the statement's space still goes into the buffer, and the stop writes it out.
+  char filler = full[3 * 128 - 1];
+  std::string tail = filler >= '0' && filler <= '9' ? " " : "";
+  EXPECT_EXIT(PlaceElement(1, 0, 6, 3), ::testing::ExitedWithCode(28),
+              "^Runtime error  28 at [0-9A-F]{8}\r\n\\[exit 28 out=" + full.substr(0, 256) + tail +
+                  " open=0\\]$");
+}
+
+}  // namespace

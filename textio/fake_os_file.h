@@ -1,0 +1,50 @@
+// An in-memory platform layer for unit tests, linked in place of the real one (library
+// textio_fake). Files live in a map by name; single calls can be made to fail with a chosen code,
+// so tests can show what the channels do on each failure.
+
+#ifndef TEXTIO_FAKE_OS_FILE_H_
+#define TEXTIO_FAKE_OS_FILE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Forgets all files, failures and records, and closes every channel's view of them.
+void FakeOsReset();
+
+// Creates or replaces a file. A character device gets every write at once from the channel.
+void FakeOsPutFile(const std::string& name, const std::string& content,
+                   bool character_device = false);
+bool FakeOsHasFile(const std::string& name);
+std::string FakeOsFileContent(const std::string& name);
+
+// Failures, each with the code to report. Calls are counted from 1 since the last reset.
+void FakeOsFailOpen(const std::string& name, std::int32_t code);
+void FakeOsFailRead(int call, std::int32_t code);
+void FakeOsFailWrite(int call, std::int32_t code);
+void FakeOsFailClose(std::int32_t code);
+// Files stop growing at `bytes`: a write beyond is done in part, then refused with `code`.
+void FakeOsLimitFileSize(std::int64_t bytes, std::int32_t code);
+// The most bytes one read delivers (128 by default, as many as asked).
+void FakeOsSetReadChunk(std::int32_t bytes);
+
+// The size of every write call made to a file, in order.
+const std::vector<std::int32_t>& FakeOsWriteSizes();
+// Number of files open now.
+int FakeOsOpenFiles();
+// What was written to standard output. It is copied to standard error too, where death tests
+// can match it.
+const std::string& FakeOsStandardOutput();
+
+// When the process exits, standard error gets "[exit STATUS NAME=CONTENT open=FILES]" for file
+// `name`, so death tests can see what the file held at the end and how many files were open.
+void FakeOsReportAtExit(const std::string& name);
+
+// The code that the fake reports for missing memory.
+inline constexpr std::int32_t kFakeOutOfMemoryCode = 12;
+// The code that the fake reports for opening for writing a file open for reading.
+inline constexpr std::int32_t kFakeBusyCode = 16;
+// The code that the fake reports for opening a missing file for reading.
+inline constexpr std::int32_t kFakeNoFileCode = 2;
+
+#endif  // TEXTIO_FAKE_OS_FILE_H_

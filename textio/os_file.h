@@ -1,0 +1,49 @@
+// The thin platform layer under the text channels: the only code of the program that talks to the
+// operating system. Everything above it (buffering, number formatting and parsing, the error stop)
+// is the same on every system; a second system is added by a second os_file_<system>.cc.
+//
+// Every call that can fail returns 0 on success or the operating system's error number of the
+// failed call, passed through unchanged. Short transfers and interrupted calls are handled here,
+// so a caller sees a write as either complete or failed.
+
+#ifndef TEXTIO_OS_FILE_H_
+#define TEXTIO_OS_FILE_H_
+
+#include <cstdint>
+
+// An open file of the operating system; kOsNoFile when none.
+using OsFile = std::intptr_t;
+inline constexpr OsFile kOsNoFile = -1;
+
+// Opens the existing file `name` for reading; others may read it meanwhile where the system has
+// such rules. Never creates a file. On failure *file is kOsNoFile.
+std::int32_t OsOpenForReading(const char* name, OsFile* file);
+
+// Creates `name`, or cuts an existing file to length 0, and opens it for writing. Fails, before
+// anything is cut, when `name` is a file this process has open for reading (the code then is the
+// system's number for a busy resource). On failure *file is kOsNoFile.
+std::int32_t OsOpenForWriting(const char* name, OsFile* file);
+
+// Reads up to `capacity` bytes; *count is the number read, 0 at the end of the file.
+std::int32_t OsRead(OsFile file, char* buffer, std::int32_t capacity, std::int32_t* count);
+
+// Writes all `count` bytes: a partial transfer is continued, an interrupted call retried. Fails
+// only when the system refuses a call; what was transferred before the refusal stays written.
+std::int32_t OsWrite(OsFile file, const char* data, std::int32_t count);
+
+// Closes the file. The file is released even when the system reports an error.
+std::int32_t OsClose(OsFile file);
+
+// True when `file` is a character device (a terminal, /dev/null), whose output is not held back.
+bool OsIsCharacterDevice(OsFile file);
+
+// Writes `count` bytes straight to the standard output stream, unbuffered; failures are ignored.
+void OsWriteStandardOutput(const char* data, std::int32_t count);
+
+// The system's error number for memory that it cannot give.
+std::int32_t OsOutOfMemoryCode();
+
+// Ends the process with `status` (0 to 255).
+[[noreturn]] void OsExit(int status);
+
+#endif  // TEXTIO_OS_FILE_H_

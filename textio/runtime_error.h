@@ -1,0 +1,37 @@
+// The orderly stop of the program: one error line on standard output and an exit status.
+//
+// StopWithRuntimeError is the only way the program ends after a failure. It writes out what the
+// output channel still buffers, shows "Runtime error CCC at LLLLLLLL" (the code modulo 256 and the
+// place of the failed check), closes both channels and exits. Nothing else in the program exits.
+
+#ifndef TEXTIO_RUNTIME_ERROR_H_
+#define TEXTIO_RUNTIME_ERROR_H_
+
+#include <cstdint>
+#include <source_location>
+
+// The error line: 29 characters, then CR LF.
+inline constexpr int kRuntimeErrorLineLength = 31;
+
+// The eight-digit location shown for a check made in `file` (any path; only its last component
+// counts) at `line`: the upper four hex digits tag the file, the lower four are the line number.
+// The same site gives the same value in every run and every build directory.
+std::uint32_t CheckSiteCode(const char* file, std::uint32_t line);
+
+// Fills `text` with the error line for `code` (shown modulo 256) at location `site`.
+void FormatRuntimeErrorLine(std::int32_t code, std::uint32_t site,
+                            char (&text)[kRuntimeErrorLineLength]);
+
+// The exit status for `code`: its low 8 bits, or 255 when those are 0, so that a failure never
+// ends with the status of success.
+int RuntimeErrorExitStatus(std::int32_t code);
+
+// Ends the process after a failure with `code`, showing the place `where` (by default the caller).
+// Never returns.
+[[noreturn]] void StopWithRuntimeError(
+    std::int32_t code, std::source_location where = std::source_location::current());
+
+// Ends the process with status 0 after a normal run.
+[[noreturn]] void EndProgram();
+
+#endif  // TEXTIO_RUNTIME_ERROR_H_

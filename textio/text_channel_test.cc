@@ -1,0 +1,269 @@
+#include "textio/text_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "textio/fake_os_file.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+class TextChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FakeOsReset();
+    PendingIoError = 0;
+    Bind(InputText, "in");
+    Bind(OutputText, "out");
+  }
+
+  // Opens OutputText on a new file; `device` makes it a character device.
+  void OpenOutput(bool device = false) {
+    FakeOsPutFile("out", "", device);
+    OpenForWriting(OutputText);
+    ASSERT_EQ(PendingIoError, 0);
+  }
+
+  static void WriteChars(int count) {
+    for (int i = 0; i < count; ++i) WriteChar(OutputText, static_cast<char>('A' + i % 26));
+  }
+  static std::string Chars(int from, int to) {
+    std::string text;
+    for (int i = from; i < to; ++i) text += static_cast<char>('A' + i % 26);
+    return text;
+  }
+};
+
+// One read of a case: the value it must give, or the code it must record (value then ignored).
+struct Read {
+  std::int32_t value;
+  std::int32_t code = 0;
+};
+struct ReadCase {
+  const char* name;
+  std::string input;
+  std::vector<Read> reads;
+};
+
+const Read kMalformed{0, kMalformedNumber};
+
+const std::vector<ReadCase> kReadCases = {
+    {"empty", "", {{0}, {0}}},
+    {"one line", "3 2", {{3}, {2}, {0}}},
+    {"two lines", "3\r\n2\r\n", {{3}, {2}, {0}}},
+    {"all control codes are blanks", "\t\x01\x1f 3\0\x0b\x0c\r7"s, {{3}, {7}, {0}}},
+    {"signs and leading zeros", "+5 -5 007 -0 +0", {{5}, {-5}, {7}, {0}, {0}}},
+    {"32-bit limits", "2147483647 -2147483648", {{INT_MAX}, {INT_MIN}}},
+    {"one past the limits", "2147483648 -2147483649", {kMalformed, kMalformed}},
+    {"far past the limit", "99999999999999999999999999999999", {kMalformed}},
+    {"hex markers", "$1F 0x1f 0X1F x1f X1f", {{31}, {31}, {31}, {31}, {31}}},
+    {"hex signs", "-$10 +$10 -0x10", {{-16}, {16}, {-16}}},
+    {"hex two's complement", "$FFFFFFFF $80000000 -$80000000 -$FFFFFFFF $7fffffff",
+     {{-1}, {INT_MIN}, {INT_MIN}, {1}, {INT_MAX}}},
+    {"hex leading zeros", "$000000001 0x00000000FF", {{1}, {255}}},
+    {"hex over 32 bits", "$100000000 0x1FFFFFFFF", {kMalformed, kMalformed}},
+    {"marker or sign alone", "$ x 0x - + -$ +0X", {kMalformed, kMalformed, kMalformed, kMalformed,
+                                                    kMalformed, kMalformed, kMalformed}},
+    {"digits then letters", "12ab 3", {kMalformed, {3}}},
+    {"not numbers", "3.5 1e3 --5 +-5 $-5 00x5 0x$5 1x5 $G",
+     {kMalformed, kMalformed, kMalformed, kMalformed, kMalformed, kMalformed, kMalformed,
+      kMalformed, kMalformed}},
+    {"code 127 and above are no blanks", "1 \x7f 2 \x80 \xff 3",
+     {{1}, kMalformed, {2}, kMalformed, kMalformed, {3}}},
+    {"glued high byte", "5\xa0", {kMalformed}},
+    {"code 26 ends the data", "5\x1a 7", {{5}, {0}, {0}}},
+    {"code 26 after a blank", "5 \x1a" "7 8", {{5}, {0}, {0}}},
+    {"code 26 first", "\x1a" "5", {{0}}},
+    {"40 zeros split at 32", std::string(40, '0') + " 5", {{0}, {0}, {5}}},
+    {"33rd character starts a token", std::string(32, '0') + "12", {{0}, {12}, {0}}},
+    {"token across a buffer refill", std::string(127, ' ') + "45 6", {{45}, {6}, {0}}},
+    {"blanks across refills", std::string(300, '\n') + "9", {{9}, {0}}},
+};
+
+// Each case again with reads of one and of three bytes, as a pipe may deliver them.
+TEST_F(TextChannelTest, ReadIntegerFollowsTheTokenRules) {
+  for (std::int32_t chunk : {128, 1, 3}) {
+    for (const ReadCase& c : kReadCases) {
+      SetUp();
+      FakeOsSetReadChunk(chunk);
+      FakeOsPutFile("in", c.input);
+      OpenForReading(InputText);
+      ASSERT_EQ(PendingIoError, 0);
+      for (std::size_t i = 0; i < c.reads.size(); ++i) {
+        std::int32_t value = ReadInteger(InputText);
+        SCOPED_TRACE(std::string(c.name) + ", read " + std::to_string(i + 1) + ", chunk " +
+                     std::to_string(chunk));
+        EXPECT_EQ(PendingIoError, c.reads[i].code);
+        if (c.reads[i].code == 0) {
+          EXPECT_EQ(value, c.reads[i].value);
+        }
+        PendingIoError = 0;
+      }
+    }
+  }
+}
+
+TEST_F(TextChannelTest, FailedReadRecordsItsCodeAndTheNextReadAsksAgain) {
+  FakeOsPutFile("in", "41 42");
+  OpenForReading(InputText);
+  FakeOsFailRead(1, 5);
+  EXPECT_EQ(ReadInteger(InputText), 0);
+  EXPECT_EQ(PendingIoError, 5);
+  // A successful read leaves the code alone; a later failure overwrites it.
+  EXPECT_EQ(ReadInteger(InputText), 41);
+  EXPECT_EQ(PendingIoError, 5);
+  FakeOsPutFile("in", "41 42 q");
+  ReadInteger(InputText);
+  ReadInteger(InputText);
+  EXPECT_EQ(PendingIoError, kMalformedNumber);
+}
+
+TEST_F(TextChannelTest, OpenForReadingNeverCreatesAFile) {
+  OpenForReading(InputText);
+  EXPECT_EQ(PendingIoError, kFakeNoFileCode);
+  EXPECT_EQ(InputText.mode, ChannelMode::kClosed);
+  EXPECT_FALSE(FakeOsHasFile("in"));
+}
+
+TEST_F(TextChannelTest, OpenForWritingEmptiesTheFileButRefusesAnOpenInput) {
+  FakeOsPutFile("out", "old content");
+  OpenForWriting(OutputText);
+  EXPECT_EQ(PendingIoError, 0);
+  EXPECT_EQ(FakeOsFileContent("out"), "");
+
+  FakeOsPutFile("in", "3 2");
+  OpenForReading(InputText);
+  TextChannel same;
+  Bind(same, "in");
+  OpenForWriting(same);
+  EXPECT_EQ(PendingIoError, kFakeBusyCode);
+  EXPECT_EQ(same.mode, ChannelMode::kClosed);
+  EXPECT_EQ(FakeOsFileContent("in"), "3 2");
+}
+
+TEST_F(TextChannelTest, OpenFailureLeavesTheChannelClosed) {
+  FakeOsFailOpen("out", 13);
+  OpenForWriting(OutputText);
+  EXPECT_EQ(PendingIoError, 13);
+  EXPECT_EQ(OutputText.mode, ChannelMode::kClosed);
+  WriteChar(OutputText, 'x');  // a closed channel takes nothing
+  Close(OutputText);
+  EXPECT_TRUE(FakeOsWriteSizes().empty());
+}
+
+TEST_F(TextChannelTest, WriteIntegerGivesPlainDecimal) {
+  const struct {
+    std::int32_t value;
+    const char* text;
+  } kCases[] = {{0, "0"},           {7, "7"},         {10, "10"},
+                {99, "99"},         {100, "100"},     {-1, "-1"},
+                {-10, "-10"},       {1000000000, "1000000000"},
+                {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
+  for (const auto& c : kCases) {
+    SetUp();
+    OpenOutput();
+    WriteInteger(OutputText, c.value);
+    Close(OutputText);
+    EXPECT_EQ(FakeOsFileContent("out"), c.text) << c.value;
+  }
+}
+
+TEST_F(TextChannelTest, StatementsAreBufferedInto128CharacterWrites) {
+  OpenOutput();
+  WriteInteger(OutputText, 12);
+  WriteChar(OutputText, ' ');
+  EndLine(OutputText);
+  WriteChars(295);
+  EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{128, 128}));
+  Close(OutputText);
+  EXPECT_EQ(PendingIoError, 0);
+  EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{128, 128, 44}));
+  EXPECT_EQ(FakeOsFileContent("out"), "12 \r\n" + Chars(0, 295));
+  EXPECT_EQ(FakeOsOpenFiles(), 0);
+}
+
+TEST_F(TextChannelTest, BufferIsWrittenTheMomentItIsFull) {
+  OpenOutput();
+  WriteChars(127);
+  EXPECT_TRUE(FakeOsWriteSizes().empty());
+  EndLine(OutputText);  // CR fills the buffer; LF starts the next one
+  EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{128}));
+  EXPECT_EQ(OutputText.position, 1);
+}
+
+TEST_F(TextChannelTest, CharacterDeviceGetsEveryWriteAtOnce) {
+  OpenOutput(/*device=*/true);
+  WriteInteger(OutputText, -123);
+  WriteChar(OutputText, ' ');
+  EndLine(OutputText);
+  EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{4, 1, 2}));
+  EXPECT_EQ(FakeOsFileContent("out"), "-123 \r\n");
+}
+
+TEST_F(TextChannelTest, FailedWriteDropsThatBufferOnly) {
+  OpenOutput();
+  FakeOsFailWrite(2, 28);
+  WriteChars(300);
+  EXPECT_EQ(PendingIoError, 28);
+  PendingIoError = 0;
+  Close(OutputText);
+  EXPECT_EQ(PendingIoError, 0);
+  EXPECT_EQ(FakeOsFileContent("out"), Chars(0, 128) + Chars(256, 300));
+}
+
+TEST_F(TextChannelTest, FailedWriteDropsTheRestOfTheOperation) {
+  OpenOutput();
+  WriteChars(127);
+  FakeOsFailWrite(1, 32);
+  WriteInteger(OutputText, 12345);  // '1' fills the buffer, whose write fails: "2345" is dropped
+  EXPECT_EQ(PendingIoError, 32);
+  EXPECT_EQ(OutputText.position, 0);
+  WriteChar(OutputText, ' ');  // the next operation of the statement still runs
+  EXPECT_EQ(OutputText.position, 1);
+  WriteChars(126);
+  EndLine(OutputText);  // CR fills the buffer; LF still goes in after a good write
+  EXPECT_EQ(OutputText.position, 1);
+  WriteChars(126);
+  FakeOsFailWrite(3, 32);
+  EndLine(OutputText);  // CR fills the buffer, whose write fails: LF is dropped
+  EXPECT_EQ(OutputText.position, 0);
+}
+
+TEST_F(TextChannelTest, PartlyDoneWriteLeavesExactlyWhatFitted) {
+  OpenOutput();
+  FakeOsLimitFileSize(200, 27);
+  WriteChars(300);
+  Close(OutputText);
+  EXPECT_EQ(PendingIoError, 27);
+  EXPECT_EQ(FakeOsFileContent("out"), Chars(0, 200));
+}
+
+TEST_F(TextChannelTest, CloseWhoseBufferWriteFailsKeepsTheChannelOpen) {
+  OpenOutput();
+  WriteChars(5);
+  FakeOsFailWrite(1, 28);
+  Close(OutputText);
+  EXPECT_EQ(PendingIoError, 28);
+  EXPECT_EQ(OutputText.mode, ChannelMode::kWriting);
+  EXPECT_EQ(OutputText.position, 0);
+  EXPECT_EQ(FakeOsOpenFiles(), 1);
+  CloseQuietly(OutputText);
+  EXPECT_EQ(OutputText.mode, ChannelMode::kClosed);
+  EXPECT_EQ(FakeOsOpenFiles(), 0);
+}
+
+TEST_F(TextChannelTest, FailedCloseRecordsItsCodeAndClosesTheChannel) {
+  OpenOutput();
+  WriteChars(5);
+  FakeOsFailClose(5);
+  Close(OutputText);
+  EXPECT_EQ(PendingIoError, 5);
+  EXPECT_EQ(OutputText.mode, ChannelMode::kClosed);
+  EXPECT_EQ(FakeOsFileContent("out"), Chars(0, 5));
+}
+
+}  // namespace
