@@ -50,6 +50,12 @@ TEST(RuntimeError, SiteCodeNamesFileAndLineWhereverTheTreeIs) {
   EXPECT_NE(CheckSiteCode("text_channel_test.cc", 0x2A), site);
 }
 
+// The README lists these tags so that a user can find the failed check.
+TEST(RuntimeError, FileTagsAreTheOnesTheReadmeLists) {
+  EXPECT_EQ(CheckSiteCode("run_partitions.cc", 0x0B), 0x3877000Bu);
+  EXPECT_EQ(CheckSiteCode("partition_enumerator.cc", 0), 0x92820000u);
+}
+
 class StopTest : public ::testing::Test {
  protected:
   void SetUp() override {
