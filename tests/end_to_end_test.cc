@@ -191,6 +191,36 @@ TEST(EndToEnd, NullDeviceTakesTheListing) {
   EXPECT_EQ(run.out, "");
 }
 
+// Permissions bind root only through another user: as root, the child runs as "nobody", from a
+// copy of the program in the scratch directory (the build tree may be closed to that user).
+TEST(EndToEnd, PermissionDeniedStopsWith13) {
+  const bool root = geteuid() == 0;
+  ChildSetup as_user = [root] {
+    if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(202);
+  };
+  for (bool input_side : {true, false}) {
+    SCOPED_TRACE(input_side ? "input unreadable" : "output directory not writable");
+    ScratchDir dir;
+    std::filesystem::copy_file(PARTITIONS_PROGRAM, dir.File("partitions"));
+    dir.Write(kIn, "3 2");
+    namespace fs = std::filesystem;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    if (input_side) {
+      fs::permissions(dir.File(kIn), fs::perms::none);
+    } else {
+      fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                      fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+    }
+    RunResult run = RunProgram(dir.File("partitions"), dir.path(), {}, as_user);
+    EXPECT_TRUE(IsStop(run, 13));
+    EXPECT_FALSE(dir.Exists(kOut));
+    fs::permissions(dir.path(), fs::perms::owner_all);
+  }
+}
+
 // The child may write no more than `bytes` to any file.
 ChildSetup FileSizeLimit(rlim_t bytes) {
   return [bytes] {
