@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "textio/fake_os_file.h"
-#include "textio/text_channel.h"
+#include "tests/stirling.h"
+#include "textio/test_channels.h"
 
 namespace {
 
@@ -24,11 +24,8 @@ std::string CrLf(int count) {
 
 // Runs the search for n and k into an in-memory "out" and returns what the file holds.
 std::string Listing(std::int32_t n, std::int32_t k) {
-  FakeOsReset();
-  PendingIoError = 0;
-  Bind(OutputText, "out");
-  FakeOsPutFile("out", "");
-  OpenForWriting(OutputText);
+  ResetChannels();
+  OpenTestOutput();
   PlaceElement(1, 0, n, k);
   Close(OutputText);
   EXPECT_EQ(PendingIoError, 0);
@@ -71,16 +68,6 @@ std::vector<Partition> ParseListing(const std::string& text, std::int32_t k) {
   }
   EXPECT_TRUE(group.empty()) << "listing ends inside a group";
   return groups;
-}
-
-// S(n, k) by the recurrence S(n, k) = k S(n-1, k) + S(n-1, k-1).
-std::uint64_t Stirling2(int n, int k) {
-  std::vector<std::vector<std::uint64_t>> s(n + 1, std::vector<std::uint64_t>(k + 1, 0));
-  s[0][0] = 1;
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= k && j <= i; ++j) s[i][j] = j * s[i - 1][j] + s[i - 1][j - 1];
-  }
-  return s[n][k];
 }
 
 // The block number of each element, 1 .. n.
@@ -210,11 +197,8 @@ TEST(PartitionEnumerator, StorageIsBoundedAndComputedWithoutOverflow) {
 }
 
 TEST(PartitionEnumeratorDeathTest, InputTooLargeForMemoryStopsBeforeWriting) {
-  FakeOsReset();
-  PendingIoError = 0;
-  Bind(OutputText, "out");
-  FakeOsPutFile("out", "");
-  OpenForWriting(OutputText);
+  ResetChannels();
+  OpenTestOutput();
   FakeOsReportAtExit("out");
   EXPECT_EXIT(PlaceElement(1, 0, INT_MAX, 1), ::testing::ExitedWithCode(kFakeOutOfMemoryCode),
               "^Runtime error  12 at [0-9A-F]{8}\r\n\\[exit 12 out= open=0\\]$");
@@ -223,11 +207,8 @@ TEST(PartitionEnumeratorDeathTest, InputTooLargeForMemoryStopsBeforeWriting) {
 TEST(PartitionEnumeratorDeathTest, FailedWriteStopsAtOnceKeepingWhatReachedTheFile) {
   std::string full = Listing(6, 3);
   ASSERT_GT(full.size(), 3u * 128);
-  FakeOsReset();
-  PendingIoError = 0;
-  Bind(OutputText, "out");
-  FakeOsPutFile("out", "");
-  OpenForWriting(OutputText);
+  ResetChannels();
+  OpenTestOutput();
   FakeOsFailWrite(3, 28);
   FakeOsReportAtExit("out");
   // The third buffer is lost, and with it the rest of the operation that filled it. When that

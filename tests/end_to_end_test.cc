@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/program_run.h"
+#include "tests/stirling.h"
 
 namespace {
 
@@ -39,15 +40,6 @@ RunResult RunIn(const ScratchDir& dir, const std::vector<std::string>& args = {}
   int status = code % 256 == 0 ? 255 : code % 256;
   if (run.status != status) return ::testing::AssertionFailure() << "status " << run.status;
   return ::testing::AssertionSuccess();
-}
-
-std::uint64_t Stirling2(int n, int k) {
-  std::vector<std::vector<std::uint64_t>> s(n + 1, std::vector<std::uint64_t>(k + 1, 0));
-  s[0][0] = 1;
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= k && j <= i; ++j) s[i][j] = j * s[i - 1][j] + s[i - 1][j - 1];
-  }
-  return s[n][k];
 }
 
 // Groups in a listing: each ends with an empty line, i.e. with CR LF right after a line end.

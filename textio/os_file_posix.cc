@@ -51,11 +51,19 @@ void ForgetReadingFile(int fd) {
   }
 }
 
-// Closes fd, keeping errno as the caller's failure left it.
-void CloseQuietly(int fd) {
-  int saved = errno;
-  close(fd);
-  errno = saved;
+// Opens `name` with `flags` and reads its status. Returns 0 or the error number, with nothing
+// left open on failure.
+int OpenWithStatus(const char* name, int flags, int* fd, struct stat* info) {
+  do {
+    *fd = open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (*fd < 0 && errno == EINTR);
+  if (*fd < 0) return errno;
+  if (fstat(*fd, info) != 0) {
+    int code = errno;
+    close(*fd);
+    return code;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -63,16 +71,8 @@ void CloseQuietly(int fd) {
 std::int32_t OsOpenForReading(const char* name, OsFile* file) {
   *file = kOsNoFile;
   int fd;
-  do {
-    fd = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
   struct stat info;
-  if (fstat(fd, &info) != 0) {
-    int code = errno;
-    CloseQuietly(fd);
-    return code;
-  }
+  if (int code = OpenWithStatus(name, O_RDONLY, &fd, &info); code != 0) return code;
   if (g_reading_count < kMaxReadingFiles) {
     g_reading_files[g_reading_count++] = ReadingFile{fd, info.st_dev, info.st_ino};
   }
@@ -85,16 +85,8 @@ std::int32_t OsOpenForWriting(const char* name, OsFile* file) {
   IgnoreWriteSignals();
   // Opened without O_TRUNC: the file is cut only once it is known not to be an open input.
   int fd;
-  do {
-    fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
   struct stat info;
-  if (fstat(fd, &info) != 0) {
-    int code = errno;
-    CloseQuietly(fd);
-    return code;
-  }
+  if (int code = OpenWithStatus(name, O_WRONLY | O_CREAT, &fd, &info); code != 0) return code;
   if (IsOpenForReading(info)) {
     close(fd);
     return EBUSY;
@@ -106,7 +98,7 @@ std::int32_t OsOpenForWriting(const char* name, OsFile* file) {
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
       int code = errno;
-      CloseQuietly(fd);
+      close(fd);
       return code;
     }
   }

@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "textio/fake_os_file.h"
-#include "textio/text_channel.h"
+#include "textio/test_channels.h"
 
 namespace {
 
@@ -58,12 +57,7 @@ TEST(RuntimeError, FileTagsAreTheOnesTheReadmeLists) {
 
 class StopTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FakeOsReset();
-    PendingIoError = 0;
-    Bind(InputText, "in");
-    Bind(OutputText, "out");
-  }
+  void SetUp() override { ResetChannels(); }
 };
 
 TEST_F(StopTest, CheckIoReturnsWhileNothingFailed) {
@@ -82,8 +76,7 @@ void WriteThenFailCheck() {
 TEST_F(StopTest, FailedCheckWritesBufferThenTheLineAndExitsWithTheCode) {
   FakeOsPutFile("in", "1 2");
   OpenForReading(InputText);
-  FakeOsPutFile("out", "");
-  OpenForWriting(OutputText);
+  OpenTestOutput();
   FakeOsReportAtExit("out");
   std::string line = Line(28, CheckSiteCode(__FILE__, kFailingCheckLine));
   EXPECT_EXIT(WriteThenFailCheck(), ::testing::ExitedWithCode(28),
@@ -103,8 +96,7 @@ TEST_F(StopTest, StopWithNothingOpenStillWritesTheLine) {
 TEST_F(StopTest, StopClosesBothChannelsAndIgnoresAFailingBufferWrite) {
   FakeOsPutFile("in", "1 2");
   OpenForReading(InputText);
-  FakeOsPutFile("out", "");
-  OpenForWriting(OutputText);
+  OpenTestOutput();
   WriteChar(OutputText, 'z');
   FakeOsFailWrite(1, 28);
   FakeOsReportAtExit("out");

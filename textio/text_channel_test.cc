@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/fake_os_file.h"
+#include "textio/test_channels.h"
 
 namespace {
 
@@ -14,17 +14,10 @@ using namespace std::string_literals;
 
 class TextChannelTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FakeOsReset();
-    PendingIoError = 0;
-    Bind(InputText, "in");
-    Bind(OutputText, "out");
-  }
+  void SetUp() override { ResetChannels(); }
 
-  // Opens OutputText on a new file; `device` makes it a character device.
   void OpenOutput(bool device = false) {
-    FakeOsPutFile("out", "", device);
-    OpenForWriting(OutputText);
+    OpenTestOutput(device);
     ASSERT_EQ(PendingIoError, 0);
   }
 

@@ -1,0 +1,21 @@
+// Stirling numbers of the second kind, computed apart from the program, for checking its counts.
+
+#ifndef TESTS_STIRLING_H_
+#define TESTS_STIRLING_H_
+
+#include <cstdint>
+#include <vector>
+
+// S(n, k), the number of partitions of n elements into k non-empty blocks, by the recurrence
+// S(n, k) = k S(n-1, k) + S(n-1, k-1). Exact while it fits in 64 bits.
+inline std::uint64_t Stirling2(int n, int k) {
+  if (n < 0 || k < 0 || k > n) return 0;
+  std::vector<std::vector<std::uint64_t>> s(n + 1, std::vector<std::uint64_t>(k + 1, 0));
+  s[0][0] = 1;
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= k && j <= i; ++j) s[i][j] = j * s[i - 1][j] + s[i - 1][j - 1];
+  }
+  return s[n][k];
+}
+
+#endif  // TESTS_STIRLING_H_

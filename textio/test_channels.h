@@ -1,0 +1,23 @@
+// Test support: the program's channels on the in-memory platform layer (fake_os_file.h).
+
+#ifndef TEXTIO_TEST_CHANNELS_H_
+#define TEXTIO_TEST_CHANNELS_H_
+
+#include "textio/fake_os_file.h"
+#include "textio/text_channel.h"
+
+// A fresh start: no files, nothing pending, InputText bound to "in" and OutputText to "out".
+inline void ResetChannels() {
+  FakeOsReset();
+  PendingIoError = 0;
+  Bind(InputText, "in");
+  Bind(OutputText, "out");
+}
+
+// Opens OutputText on a new, empty "out"; `device` makes it a character device.
+inline void OpenTestOutput(bool device = false) {
+  FakeOsPutFile("out", "", device);
+  OpenForWriting(OutputText);
+}
+
+#endif  // TEXTIO_TEST_CHANNELS_H_
