@@ -84,7 +84,9 @@ TEST(EndToEnd, CountsMatchTheStirlingNumbers) {
     dir.Write(kIn, std::to_string(n) + " " + std::to_string(k));
     RunResult run = RunIn(dir);
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(CountGroups(dir.Read(kOut)), Stirling2(n, k)) << n << " " << k;
+    std::string listing = dir.Read(kOut);
+    EXPECT_EQ(CountGroups(listing), Stirling2(n, k)) << n << " " << k;
+    EXPECT_EQ(listing.size(), ListingBytes(n, k)) << n << " " << k;
   }
 }
 
@@ -96,16 +98,30 @@ TEST(EndToEnd, SampleInputRuns) {
   EXPECT_EQ(CountGroups(dir.Read(kOut)), Stirling2(5, 3));
 }
 
-TEST(EndToEnd, MissingInputLeavesAnOldOutputUntouched) {
-  ScratchDir dir;
-  RunResult run = RunIn(dir);
-  EXPECT_TRUE(IsStop(run, 2));
-  EXPECT_FALSE(dir.Exists(kOut));
-
-  dir.Write(kOut, "old");
-  run = RunIn(dir);
-  EXPECT_TRUE(IsStop(run, 2));
-  EXPECT_EQ(dir.Read(kOut), "old");
+// An input that cannot be opened: its code, and "partitions.out" neither created nor touched.
+TEST(EndToEnd, UnopenableInputLeavesTheOutputAlone) {
+  const struct {
+    const char* name;
+    const char* link_to;  // "partitions.in" is a symbolic link to this; none when null
+    int code;
+  } kCases[] = {
+      {"missing", nullptr, 2},
+      {"dangling link", "nowhere", 2},
+      {"link that loops", kIn, 40},
+  };
+  for (const auto& c : kCases) {
+    for (bool old_output : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (old_output ? ", old output" : ", no output"));
+      ScratchDir dir;
+      if (c.link_to != nullptr) std::filesystem::create_symlink(c.link_to, dir.File(kIn));
+      if (old_output) dir.Write(kOut, "old");
+      EXPECT_TRUE(IsStop(RunIn(dir), c.code));
+      EXPECT_EQ(dir.Exists(kOut), old_output);
+      if (old_output) {
+        EXPECT_EQ(dir.Read(kOut), "old");
+      }
+    }
+  }
 }
 
 TEST(EndToEnd, MalformedNumberStopsWith106AndAnEmptyOutput) {
@@ -252,6 +268,30 @@ TEST(EndToEnd, PipeWhoseReaderLeavesStopsWith32) {
   RunResult run = RunIn(dir);
   reader.join();
   EXPECT_TRUE(IsStop(run, 32));
+}
+
+TEST(EndToEnd, PipeReadToTheEndGetsTheExactListing) {
+  ScratchDir file;
+  file.Write(kIn, "8 3");
+  ASSERT_EQ(RunIn(file).status, 0);
+
+  ScratchDir dir;
+  dir.Write(kIn, "8 3");
+  ASSERT_EQ(mkfifo(dir.File(kOut).c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&dir, &received] {
+    int fd = open(dir.File(kOut).c_str(), O_RDONLY);
+    char chunk[4096];
+    for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) {
+      received.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(fd);
+  });
+  RunResult run = RunIn(dir);
+  reader.join();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(received, file.Read(kOut));
 }
 
 TEST(EndToEnd, AMillionElementsInOneBlock) {

@@ -43,10 +43,10 @@ int RuntimeErrorExitStatus(std::int32_t code) {
   return status != 0 ? status : 255;
 }
 
-void StopWithRuntimeError(std::int32_t code, std::source_location where) {
+void StopWithRuntimeError(std::int32_t code, const char* file, std::uint32_t line) {
   FlushQuietly(OutputText);
   char text[kRuntimeErrorLineLength];
-  FormatRuntimeErrorLine(code, CheckSiteCode(where.file_name(), where.line()), text);
+  FormatRuntimeErrorLine(code, CheckSiteCode(file, line), text);
   OsWriteStandardOutput(text, kRuntimeErrorLineLength);
   CloseQuietly(InputText);
   CloseQuietly(OutputText);

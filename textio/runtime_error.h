@@ -8,7 +8,6 @@
 #define TEXTIO_RUNTIME_ERROR_H_
 
 #include <cstdint>
-#include <source_location>
 
 // The error line: 29 characters, then CR LF.
 inline constexpr int kRuntimeErrorLineLength = 31;
@@ -26,10 +25,11 @@ void FormatRuntimeErrorLine(std::int32_t code, std::uint32_t site,
 // ends with the status of success.
 int RuntimeErrorExitStatus(std::int32_t code);
 
-// Ends the process after a failure with `code`, showing the place `where` (by default the caller).
-// Never returns.
-[[noreturn]] void StopWithRuntimeError(
-    std::int32_t code, std::source_location where = std::source_location::current());
+// Ends the process after a failure with `code`, showing the place `file`:`line` (by default the
+// caller's; the builtins give the call site, as std::source_location would, on every compiler we
+// build with). Never returns.
+[[noreturn]] void StopWithRuntimeError(std::int32_t code, const char* file = __builtin_FILE(),
+                                       std::uint32_t line = __builtin_LINE());
 
 // Ends the process with status 0 after a normal run.
 [[noreturn]] void EndProgram();

@@ -18,7 +18,6 @@
 #define TEXTIO_TEXT_CHANNEL_H_
 
 #include <cstdint>
-#include <source_location>
 
 #include "textio/os_file.h"
 #include "textio/runtime_error.h"
@@ -87,9 +86,9 @@ void RecordOutOfMemory();
 
 // Ends the process through StopWithRuntimeError when an operation has failed; otherwise returns.
 // The error line names the place of this call.
-inline void CheckIo(std::source_location where = std::source_location::current()) {
+inline void CheckIo(const char* file = __builtin_FILE(), std::uint32_t line = __builtin_LINE()) {
   if (PendingIoError != 0) [[unlikely]] {
-    StopWithRuntimeError(PendingIoError, where);
+    StopWithRuntimeError(PendingIoError, file, line);
   }
 }
 
