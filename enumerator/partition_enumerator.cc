@@ -1,8 +1,7 @@
 #include "enumerator/partition_enumerator.h"
 
 #include <cassert>
-#include <memory>
-#include <new>
+#include <cstdlib>
 
 #include "textio/text_channel.h"
 
@@ -14,7 +13,8 @@ namespace {
 // One allocation holds BlockSize (rows + 1 entries, entry 0 unused), BlockTable (rows * slots)
 // and the search path (one entry per element, 1 .. n: the move taken for it, 0 for a new block,
 // r for joining block r).
-std::unique_ptr<std::int32_t[]> g_storage;
+// From calloc: zero pages straight from the system, and no C++ run-time library to load.
+std::int32_t* g_storage = nullptr;
 std::int64_t g_rows = 0;
 std::int64_t g_slots = 0;
 std::int64_t g_depth = 0;
@@ -49,18 +49,19 @@ bool ReserveStorage(std::int32_t n, std::int32_t k) {
   if (g_storage && shape.rows == g_rows && shape.slots == g_slots && shape.depth == g_depth) {
     return true;
   }
-  g_storage.reset();
+  std::free(g_storage);
+  g_storage = nullptr;
   BlockSize = BlockTable = g_path = nullptr;
   g_rows = g_slots = g_depth = 0;
   if (shape.rows == 0) return true;
   std::uint64_t entries = EntryCount(shape);
   if (entries * sizeof(std::int32_t) > kMaxSearchStorageBytes) return false;
-  g_storage.reset(new (std::nothrow) std::int32_t[entries]());
-  if (!g_storage) return false;
+  g_storage = static_cast<std::int32_t*>(std::calloc(entries, sizeof(std::int32_t)));
+  if (g_storage == nullptr) return false;
   g_rows = shape.rows;
   g_slots = shape.slots;
   g_depth = shape.depth;
-  BlockSize = g_storage.get();
+  BlockSize = g_storage;
   BlockTable = BlockSize + g_rows + 1;
   g_path = BlockTable + g_rows * g_slots;
   return true;
@@ -86,11 +87,15 @@ std::uint64_t SearchStorageBytes(std::int32_t n, std::int32_t k) {
 
 void WritePartition(std::int32_t k) {
   for (std::int64_t row = 1; row <= k; ++row) {
-    std::int32_t count = row <= g_rows ? BlockSize[row] : 0;
-    for (std::int32_t slot = 1; slot <= count; ++slot) {
-      WriteInteger(OutputText, Slot(row, slot));
-      WriteChar(OutputText, ' ');
-      CheckIo();
+    if (row <= g_rows) {
+      assert(BlockSize[row] <= g_slots);
+      const std::int32_t* element = BlockTable + (row - 1) * g_slots;
+      const std::int32_t* end = element + BlockSize[row];
+      for (; element < end; ++element) {
+        WriteInteger(OutputText, *element);
+        WriteChar(OutputText, ' ');
+        CheckIo();
+      }
     }
     EndLine(OutputText);
     CheckIo();

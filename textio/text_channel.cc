@@ -9,10 +9,34 @@ TextChannel InputText;
 TextChannel OutputText;
 std::int32_t PendingIoError = 0;
 
+constexpr std::array<SmallIntegerText, kSmallIntegers> kSmallIntegerTexts = [] {
+  std::array<SmallIntegerText, kSmallIntegers> texts{};
+  for (int value = 0; value < kSmallIntegers; ++value) {
+    if (value < 10) {
+      texts[value] = SmallIntegerText{{static_cast<char8_t>(u8'0' + value), u8' '}, 1, 0};
+    } else {
+      texts[value] = SmallIntegerText{
+          {static_cast<char8_t>(u8'0' + value / 10), static_cast<char8_t>(u8'0' + value % 10)}, 2,
+          0};
+    }
+  }
+  return texts;
+}();
+
 namespace {
 
+// Two digits for each of 0 .. 99, leading zero included.
+constexpr std::array<SmallIntegerText, kSmallIntegers> kDigitPairs = [] {
+  std::array<SmallIntegerText, kSmallIntegers> pairs{};
+  for (int value = 0; value < kSmallIntegers; ++value) {
+    pairs[value] = SmallIntegerText{
+        {static_cast<char8_t>(u8'0' + value / 10), static_cast<char8_t>(u8'0' + value % 10)}, 2, 0};
+  }
+  return pairs;
+}();
+
 constexpr int kEndOfData = -1;
-constexpr char kDataEndCharacter = 26;
+constexpr char8_t kDataEndCharacter = 26;
 constexpr std::int32_t kMaxTokenLength = 32;
 
 void Record(std::int32_t code) { PendingIoError = code; }
@@ -20,10 +44,10 @@ void Record(std::int32_t code) { PendingIoError = code; }
 // Writes out the buffered characters and empties the buffer. Returns false, with the code
 // recorded and the characters dropped, when the write fails.
 bool FlushBuffer(TextChannel& channel) {
-  std::int32_t count = channel.position;
+  std::int32_t count = static_cast<std::int32_t>(channel.position);
   channel.position = 0;
   if (count == 0) return true;
-  std::int32_t code = OsWrite(channel.file, channel.buffer, count);
+  std::int32_t code = OsWrite(channel.file, reinterpret_cast<const char*>(channel.buffer), count);
   if (code != 0) {
     Record(code);
     return false;
@@ -33,7 +57,7 @@ bool FlushBuffer(TextChannel& channel) {
 
 // Buffers one character, writing the buffer out the moment it is full. False when that failed.
 bool PutChar(TextChannel& channel, char c) {
-  channel.buffer[channel.position++] = c;
+  channel.buffer[channel.position++] = static_cast<char8_t>(c);
   if (channel.position == kChannelBufferSize) return FlushBuffer(channel);
   return true;
 }
@@ -49,7 +73,8 @@ int PeekChar(TextChannel& channel) {
   if (channel.position == channel.count) {
     if (channel.data_ended) return kEndOfData;
     std::int32_t got = 0;
-    std::int32_t code = OsRead(channel.file, channel.buffer, kChannelBufferSize, &got);
+    std::int32_t code =
+        OsRead(channel.file, reinterpret_cast<char*>(channel.buffer), kChannelBufferSize, &got);
     channel.position = 0;
     channel.count = got;
     if (code != 0) {
@@ -59,13 +84,13 @@ int PeekChar(TextChannel& channel) {
     }
     if (got == 0) return kEndOfData;
   }
-  char c = channel.buffer[channel.position];
+  char8_t c = channel.buffer[channel.position];
   if (c == kDataEndCharacter) {
     channel.data_ended = true;
     channel.count = channel.position;
     return kEndOfData;
   }
-  return static_cast<unsigned char>(c);
+  return c;
 }
 
 }  // namespace
@@ -100,6 +125,7 @@ void OpenForWriting(TextChannel& channel) {
   channel.mode = ChannelMode::kWriting;
   channel.position = 0;
   channel.flush_each_write = OsIsCharacterDevice(file);
+  channel.fast_end = channel.flush_each_write ? 0 : kChannelBufferSize - 2;
 }
 
 std::int32_t ReadInteger(TextChannel& channel) {
@@ -127,31 +153,37 @@ std::int32_t ReadInteger(TextChannel& channel) {
   return value;
 }
 
-void WriteInteger(TextChannel& channel, std::int32_t value) {
+void WriteIntegerSlow(TextChannel& channel, std::int32_t value) {
   if (channel.mode != ChannelMode::kWriting) return;
   // Digits are produced from the unsigned magnitude, so the most negative value needs no care.
   std::uint32_t magnitude = static_cast<std::uint32_t>(value);
   if (value < 0) magnitude = 0u - magnitude;
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  // Digits from the last pair to the first, two at a time from the table.
+  char8_t digits[10];
+  int first = 10;
+  while (magnitude >= 100) {
+    const SmallIntegerText& pair = kDigitPairs[magnitude % 100];
+    digits[--first] = pair.digits[1];
+    digits[--first] = pair.digits[0];
+    magnitude /= 100;
+  }
+  const SmallIntegerText& lead = kSmallIntegerTexts[magnitude];
+  if (lead.length == 2) digits[--first] = lead.digits[1];
+  digits[--first] = lead.digits[0];
   if (value < 0 && !PutChar(channel, '-')) return;
-  while (count > 0) {
-    if (!PutChar(channel, digits[--count])) return;
+  for (int i = first; i < 10; ++i) {
+    if (!PutChar(channel, static_cast<char>(digits[i]))) return;
   }
   EndWrite(channel);
 }
 
-void WriteChar(TextChannel& channel, char c) {
+void WriteCharSlow(TextChannel& channel, char c) {
   if (channel.mode != ChannelMode::kWriting) return;
   if (!PutChar(channel, c)) return;
   EndWrite(channel);
 }
 
-void EndLine(TextChannel& channel) {
+void EndLineSlow(TextChannel& channel) {
   if (channel.mode != ChannelMode::kWriting) return;
   if (!PutChar(channel, '\r')) return;
   if (!PutChar(channel, '\n')) return;
@@ -164,14 +196,15 @@ void Close(TextChannel& channel) {
   std::int32_t code = OsClose(channel.file);
   channel.file = kOsNoFile;
   channel.mode = ChannelMode::kClosed;
+  channel.fast_end = 0;
   if (code != 0) Record(code);
 }
 
 void FlushQuietly(TextChannel& channel) {
   if (channel.mode != ChannelMode::kWriting || channel.position == 0) return;
-  std::int32_t count = channel.position;
+  std::int32_t count = static_cast<std::int32_t>(channel.position);
   channel.position = 0;
-  OsWrite(channel.file, channel.buffer, count);
+  OsWrite(channel.file, reinterpret_cast<const char*>(channel.buffer), count);
 }
 
 void CloseQuietly(TextChannel& channel) {
@@ -179,6 +212,7 @@ void CloseQuietly(TextChannel& channel) {
   OsClose(channel.file);
   channel.file = kOsNoFile;
   channel.mode = ChannelMode::kClosed;
+  channel.fast_end = 0;
 }
 
 void RecordOutOfMemory() { Record(OsOutOfMemoryCode()); }

@@ -17,6 +17,7 @@
 #ifndef TEXTIO_TEXT_CHANNEL_H_
 #define TEXTIO_TEXT_CHANNEL_H_
 
+#include <array>
 #include <cstdint>
 
 #include "textio/os_file.h"
@@ -29,15 +30,22 @@ inline constexpr std::int32_t kMalformedNumber = 106;
 
 enum class ChannelMode : std::uint8_t { kClosed, kReading, kWriting };
 
+// The buffer holds char8_t rather than char: stores to it then cannot alias the channel's other
+// fields or the program's tables, so the compiler keeps them in registers across a run of writes.
 struct TextChannel {
   const char* name = nullptr;        // file name given to Bind; must outlive the channel
   ChannelMode mode = ChannelMode::kClosed;
   OsFile file = kOsNoFile;           // the open file while mode is not kClosed
-  std::int32_t position = 0;         // writing: characters buffered; reading: next unread one
-  std::int32_t count = 0;            // reading: valid characters in the buffer
+  // Indices into the buffer are pointer-sized, so the inline writes need no conversions.
+  std::ptrdiff_t position = 0;       // writing: characters buffered; reading: next unread one
+  std::ptrdiff_t count = 0;          // reading: valid characters in the buffer
+  // Writing to a file that holds output back: kChannelBufferSize - 2; otherwise 0. Below it, up
+  // to two characters fit without filling the buffer, and the write operations take their inline
+  // path: no flush can be due and nothing can fail.
+  std::ptrdiff_t fast_end = 0;
   bool data_ended = false;           // reading: a character of code 26 has ended the data
   bool flush_each_write = false;     // writing to a character device: no output is held back
-  char buffer[kChannelBufferSize];
+  char8_t buffer[kChannelBufferSize];
 };
 
 // The program's input ("partitions.in") and output ("partitions.out") channels.
@@ -68,9 +76,9 @@ std::int32_t ReadInteger(TextChannel& channel);
 // Write `value` in decimal (a minus sign first when negative), the character `c`, or CR LF.
 // A failed write of the buffer records the OS error number and drops that buffer together with
 // the rest of the operation. REQUIRES: open for writing.
-void WriteInteger(TextChannel& channel, std::int32_t value);
-void WriteChar(TextChannel& channel, char c);
-void EndLine(TextChannel& channel);
+inline void WriteInteger(TextChannel& channel, std::int32_t value);
+inline void WriteChar(TextChannel& channel, char c);
+inline void EndLine(TextChannel& channel);
 
 // Writes out a writing channel's buffer, then closes the file. When that write fails the code is
 // recorded and the channel stays open, its buffer empty. A failed close records its code.
@@ -90,6 +98,56 @@ inline void CheckIo(const char* file = __builtin_FILE(), std::uint32_t line = __
   if (PendingIoError != 0) [[unlikely]] {
     StopWithRuntimeError(PendingIoError, file, line);
   }
+}
+
+// The write operations in full: any value, any buffer state, flushing and failures.
+[[gnu::cold]] void WriteIntegerSlow(TextChannel& channel, std::int32_t value);
+[[gnu::cold]] void WriteCharSlow(TextChannel& channel, char c);
+[[gnu::cold]] void EndLineSlow(TextChannel& channel);
+
+// Inline paths for the common case: the characters fit without filling the buffer, so nothing is
+// written to the file and nothing can fail; everything else goes to the full operations.
+
+// Decimal digits of 0 .. 99, two characters each, and their count (4 bytes an entry).
+struct SmallIntegerText {
+  char8_t digits[2];
+  std::uint8_t length;
+  std::uint8_t unused;
+};
+inline constexpr std::int32_t kSmallIntegers = 100;
+extern const std::array<SmallIntegerText, kSmallIntegers> kSmallIntegerTexts;
+
+inline void WriteInteger(TextChannel& channel, std::int32_t value) {
+  std::ptrdiff_t at = channel.position;
+  if (static_cast<std::uint32_t>(value) < kSmallIntegers && at < channel.fast_end) [[likely]] {
+    const SmallIntegerText& text = kSmallIntegerTexts[value];
+    channel.buffer[at] = text.digits[0];
+    channel.buffer[at + 1] = text.digits[1];  // past the end of a 1-digit number: not counted
+    channel.position = at + text.length;
+    return;
+  }
+  WriteIntegerSlow(channel, value);
+}
+
+inline void WriteChar(TextChannel& channel, char c) {
+  std::ptrdiff_t at = channel.position;
+  if (at < channel.fast_end) [[likely]] {
+    channel.buffer[at] = static_cast<char8_t>(c);
+    channel.position = at + 1;
+    return;
+  }
+  WriteCharSlow(channel, c);
+}
+
+inline void EndLine(TextChannel& channel) {
+  std::ptrdiff_t at = channel.position;
+  if (at < channel.fast_end) [[likely]] {
+    channel.buffer[at] = u8'\r';
+    channel.buffer[at + 1] = u8'\n';
+    channel.position = at + 2;
+    return;
+  }
+  EndLineSlow(channel);
 }
 
 #endif  // TEXTIO_TEXT_CHANNEL_H_

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Measures the program against its floor and prints the figures of the README's Speed section.
+#
+#   bench/compare.sh [N K [PAIRS]]      (defaults: 13 4, 11 pairs)
+#   bench/compare.sh --quick            (small cases only, to check that it runs)
+#
+# 1. Wall time: the program and the floor (the same bytes copied from a file in 128-byte writes)
+#    run alternately on the same case; the median of the pair ratios program / floor.
+# 2. Instructions per output byte on 12 4, counted by valgrind's callgrind (if installed).
+# 3. Peak resident memory for inputs within 10 x 10, against an empty C++ program (GNU time).
+# 4. Throughput for listings of about 25 MB, 100 MB and 450 MB.
+# Builds a Release tree in build-bench (or $BUILD_DIR). Needs several times the listing's size in
+# free space under the temporary directory.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-bench}
+quick=false
+if [ "${1:-}" = --quick ]; then
+  quick=true
+  shift
+  set -- 9 4 1
+fi
+n=${1:-13}
+k=${2:-4}
+pairs=${3:-11}
+if $quick; then
+  count_case="9 4"
+  sizes=("9 4" "10 4")
+else
+  count_case="12 4"
+  sizes=("12 4" "13 4" "14 4")
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j --target partitions partitions_floor partitions_empty >/dev/null
+program=$build/driver/partitions
+floor=$build/bench/partitions_floor
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/p" "$work/f"
+
+now() { date +%s%N; }
+# Runs the program on "N K" in directory $1; prints the elapsed nanoseconds. The old output is
+# removed first, here and for the floor, so that neither run pays for cutting a large file.
+run_program() {
+  echo "$2" >"$1/partitions.in"
+  rm -f "$1/partitions.out"
+  local t0 t1
+  t0=$(now); (cd "$1" && "$program"); t1=$(now)
+  echo $((t1 - t0))
+}
+run_floor() {
+  rm -f "$work/f/copy"
+  local t0 t1
+  t0=$(now); "$floor" "$work/f/listing" "$work/f/copy"; t1=$(now)
+  echo $((t1 - t0))
+}
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+echo "== wall time, $n $k, $pairs alternating pairs"
+run_program "$work/p" "$n $k" >/dev/null
+mv "$work/p/partitions.out" "$work/f/listing"
+bytes=$(stat -c %s "$work/f/listing")
+run_floor >/dev/null
+cmp -s "$work/f/listing" "$work/f/copy" || { echo "floor copy differs"; exit 1; }
+ratios=()
+for ((i = 0; i < pairs; i++)); do
+  if ((i % 2 == 0)); then
+    tp=$(run_program "$work/p" "$n $k"); tf=$(run_floor)
+  else
+    tf=$(run_floor); tp=$(run_program "$work/p" "$n $k")
+  fi
+  ratio=$(awk -v p="$tp" -v f="$tf" 'BEGIN {printf "%.4f", p / f}')
+  ratios+=("$ratio")
+  printf '  pair %2d: program %7.1f ms, floor %7.1f ms, ratio %s\n' "$i" \
+    "$(awk -v t="$tp" 'BEGIN {print t / 1e6}')" "$(awk -v t="$tf" 'BEGIN {print t / 1e6}')" "$ratio"
+done
+cmp -s "$work/f/listing" "$work/p/partitions.out" || { echo "listing differs between runs"; exit 1; }
+echo "  $bytes bytes; median ratio program / floor: $(printf '%s\n' "${ratios[@]}" | median)"
+
+if command -v valgrind >/dev/null; then
+  echo "== instructions per output byte, $count_case (callgrind)"
+  mkdir "$work/c"
+  echo "$count_case" >"$work/c/partitions.in"
+  instructions=$(cd "$work/c" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$program" 2>&1 |
+    awk '/Collected/ {print $4}')
+  out_bytes=$(stat -c %s "$work/c/partitions.out")
+  echo "  $instructions instructions, $out_bytes bytes: $(awk -v i="$instructions" -v b="$out_bytes" \
+    'BEGIN {printf "%.2f", i / b}') per byte"
+else
+  echo "== (valgrind not installed: no instruction count)"
+fi
+
+if [ -x /usr/bin/time ]; then
+  echo "== peak resident memory (KiB)"
+  empty=$(/usr/bin/time -f %M "$build/bench/partitions_empty" 2>&1 >/dev/null)
+  echo "  empty C++ program: $empty"
+  mkdir "$work/m"
+  worst=0
+  for input in "0 0" "3 2" "10 1" "10 5" "10 10" "9 10" "10 9"; do
+    echo "$input" >"$work/m/partitions.in"
+    rss=$(cd "$work/m" && /usr/bin/time -f %M "$program" 2>&1 >/dev/null)
+    echo "  $input: $rss"
+    ((rss > worst)) && worst=$rss
+  done
+  echo "  largest over the empty program: $((worst - empty)) KiB (limit 1024)"
+else
+  echo "== (GNU time not installed: no memory figures)"
+fi
+
+echo "== throughput by listing size (median of 3 runs)"
+for input in "${sizes[@]}"; do
+  times=()
+  for _ in 1 2 3; do times+=("$(run_program "$work/p" "$input")"); done
+  size=$(stat -c %s "$work/p/partitions.out")
+  t=$(printf '%s\n' "${times[@]}" | median)
+  echo "  $input: $size bytes, $(awk -v b="$size" -v t="$t" 'BEGIN {printf "%.1f", b / t * 1e3}') MB/s"
+done

@@ -1,0 +1,37 @@
+#include "bench/sink_os_file.h"
+
+#include <cstdlib>
+
+#include "textio/os_file.h"
+
+namespace {
+std::uint64_t g_bytes_written = 0;
+}  // namespace
+
+std::uint64_t SinkBytesWritten() { return g_bytes_written; }
+
+std::int32_t OsOpenForReading(const char*, OsFile* file) {
+  *file = 3;
+  return 0;
+}
+
+std::int32_t OsOpenForWriting(const char*, OsFile* file) {
+  *file = 4;
+  return 0;
+}
+
+std::int32_t OsRead(OsFile, char*, std::int32_t, std::int32_t* count) {
+  *count = 0;
+  return 0;
+}
+
+std::int32_t OsWrite(OsFile, const char*, std::int32_t count) {
+  g_bytes_written += static_cast<std::uint64_t>(count);
+  return 0;
+}
+
+std::int32_t OsClose(OsFile) { return 0; }
+bool OsIsCharacterDevice(OsFile) { return false; }
+void OsWriteStandardOutput(const char*, std::int32_t) {}
+std::int32_t OsOutOfMemoryCode() { return 12; }
+void OsExit(int status) { std::exit(status); }
