@@ -201,7 +201,7 @@ TEST(PartitionEnumeratorDeathTest, InputTooLargeForMemoryStopsBeforeWriting) {
   OpenTestOutput();
   FakeOsReportAtExit("out");
   EXPECT_EXIT(PlaceElement(1, 0, INT_MAX, 1), ::testing::ExitedWithCode(kFakeOutOfMemoryCode),
-              "^Runtime error  12 at [0-9A-F]{8}\r\n\\[exit 12 out= open=0\\]$");
+              "^Runtime error  12 at " + kAnySite + "\r\n\\[exit 12 out= open=0\\]$");
 }
 
 TEST(PartitionEnumeratorDeathTest, FailedWriteStopsAtOnceKeepingWhatReachedTheFile) {
@@ -216,7 +216,7 @@ TEST(PartitionEnumeratorDeathTest, FailedWriteStopsAtOnceKeepingWhatReachedTheFi
   char filler = full[3 * 128 - 1];
   std::string tail = filler >= '0' && filler <= '9' ? " " : "";
   EXPECT_EXIT(PlaceElement(1, 0, 6, 3), ::testing::ExitedWithCode(28),
-              "^Runtime error  28 at [0-9A-F]{8}\r\n\\[exit 28 out=" + full.substr(0, 256) + tail +
+              "^Runtime error  28 at " + kAnySite + "\r\n\\[exit 28 out=" + full.substr(0, 256) + tail +
                   " open=0\\]$");
 }
 

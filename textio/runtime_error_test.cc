@@ -85,12 +85,12 @@ TEST_F(StopTest, FailedCheckWritesBufferThenTheLineAndExitsWithTheCode) {
 
 TEST_F(StopTest, CodeWithZeroLow8BitsShowsZeroAndExits255) {
   EXPECT_EXIT(StopWithRuntimeError(512), ::testing::ExitedWithCode(255),
-              "^Runtime error   0 at [0-9A-F]{8}\r\n$");
+              "^Runtime error   0 at " + kAnySite + "\r\n$");
 }
 
 TEST_F(StopTest, StopWithNothingOpenStillWritesTheLine) {
   EXPECT_EXIT(StopWithRuntimeError(2), ::testing::ExitedWithCode(2),
-              "^Runtime error   2 at [0-9A-F]{8}\r\n$");
+              "^Runtime error   2 at " + kAnySite + "\r\n$");
 }
 
 TEST_F(StopTest, StopClosesBothChannelsAndIgnoresAFailingBufferWrite) {
@@ -100,7 +100,8 @@ TEST_F(StopTest, StopClosesBothChannelsAndIgnoresAFailingBufferWrite) {
   WriteChar(OutputText, 'z');
   FakeOsFailWrite(1, 28);
   FakeOsReportAtExit("out");
-  EXPECT_EXIT(StopWithRuntimeError(32), ::testing::ExitedWithCode(32), "^Runtime error  32 at [0-9A-F]{8}\r\n\\[exit 32 out= open=0\\]$");
+  EXPECT_EXIT(StopWithRuntimeError(32), ::testing::ExitedWithCode(32),
+              "^Runtime error  32 at " + kAnySite + "\r\n\\[exit 32 out= open=0\\]$");
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+// The Windows console program, run as a user runs it: in a directory of its own, files in and
+// out, the error codes that Windows gives.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "tests/program_run.h"
+
+namespace {
+
+const char kIn[] = "partitions.in";
+const char kOut[] = "partitions.out";
+const std::string kThreeIntoTwo = "1 3 \r\n2 \r\n\r\n1 \r\n2 3 \r\n\r\n1 2 \r\n3 \r\n\r\n";
+
+RunResult RunIn(const ScratchDir& dir) { return RunProgram(PARTITIONS_PROGRAM, dir.path()); }
+
+// Standard output is exactly the error line for `code`, CR LF included, and so is the status.
+::testing::AssertionResult IsStop(const RunResult& run, int code) {
+  std::string shown = std::to_string(code);
+  shown.insert(0, 3 - shown.size(), ' ');
+  if (!std::regex_match(run.out, std::regex("Runtime error " + shown + " at [0-9A-F]{8}\r\n"))) {
+    return ::testing::AssertionFailure() << "standard output is '" << run.out << "'";
+  }
+  if (run.status != code) return ::testing::AssertionFailure() << "status " << run.status;
+  return ::testing::AssertionSuccess();
+}
+
+TEST(EndToEndWindows, ThreeIntoTwoIsThe36ByteListing) {
+  ScratchDir dir;
+  dir.Write(kIn, "3 2");
+  dir.Write(kOut, "old content that must go");
+  RunResult run = RunIn(dir);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(dir.Read(kOut), kThreeIntoTwo);
+}
+
+TEST(EndToEndWindows, MissingInputLeavesAnOldOutputUntouched) {
+  ScratchDir dir;
+  dir.Write(kOut, "old");
+  EXPECT_TRUE(IsStop(RunIn(dir), 2));
+  EXPECT_EQ(dir.Read(kOut), "old");
+}
+
+TEST(EndToEndWindows, MalformedNumberStopsWith106AndAnEmptyOutput) {
+  ScratchDir dir;
+  dir.Write(kIn, "3 q");
+  EXPECT_TRUE(IsStop(RunIn(dir), 106));
+  EXPECT_TRUE(dir.Exists(kOut));
+  EXPECT_EQ(dir.Read(kOut), "");
+}
+
+TEST(EndToEndWindows, DirectoryAsOutputIsAccessDenied) {
+  ScratchDir dir;
+  dir.Write(kIn, "3 2");
+  std::filesystem::create_directory(dir.File(kOut));
+  EXPECT_TRUE(IsStop(RunIn(dir), 5));
+  EXPECT_EQ(dir.Read(kIn), "3 2");
+}
+
+// The input is open sharing reading only, so opening the same file for writing is refused
+// before anything is cut.
+TEST(EndToEndWindows, OutputThatIsTheInputIsASharingViolation) {
+  ScratchDir dir;
+  dir.Write(kIn, "3 2\r\n");
+  std::filesystem::create_hard_link(dir.File(kIn), dir.File(kOut));
+  EXPECT_TRUE(IsStop(RunIn(dir), 32));
+  EXPECT_EQ(dir.Read(kIn), "3 2\r\n");
+}
+
+}  // namespace

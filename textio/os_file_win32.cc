@@ -1,0 +1,81 @@
+// The platform layer on the Win32 file calls, for the Windows console program.
+
+#include "textio/os_file.h"
+
+#include <cstdlib>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace {
+
+HANDLE ToHandle(OsFile file) { return reinterpret_cast<HANDLE>(file); }
+OsFile FromHandle(HANDLE handle) { return reinterpret_cast<OsFile>(handle); }
+
+// Opens `name` with `access` and `disposition`, letting others read but not write it meanwhile.
+// A file already open with such rules, by this process or another, cannot be opened for writing
+// (ERROR_SHARING_VIOLATION), which keeps the input from being cut when it is also the output.
+std::int32_t Open(const char* name, DWORD access, DWORD disposition, OsFile* file) {
+  *file = kOsNoFile;
+  HANDLE handle = CreateFileA(name, access, FILE_SHARE_READ, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Only a failed call's error counts: CREATE_ALWAYS on an existing file succeeds and still
+  // leaves ERROR_ALREADY_EXISTS behind.
+  if (handle == INVALID_HANDLE_VALUE) return static_cast<std::int32_t>(GetLastError());
+  *file = FromHandle(handle);
+  return 0;
+}
+
+// Writes all of `data` to `handle`, continuing after a partial transfer.
+std::int32_t WriteAll(HANDLE handle, const char* data, std::int32_t count) {
+  while (count > 0) {
+    DWORD done = 0;
+    if (!WriteFile(handle, data, static_cast<DWORD>(count), &done, nullptr)) {
+      return static_cast<std::int32_t>(GetLastError());
+    }
+    if (done == 0) return ERROR_WRITE_FAULT;  // no progress on a non-empty write: never loop on it
+    data += done;
+    count -= static_cast<std::int32_t>(done);
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::int32_t OsOpenForReading(const char* name, OsFile* file) {
+  return Open(name, GENERIC_READ, OPEN_EXISTING, file);
+}
+
+std::int32_t OsOpenForWriting(const char* name, OsFile* file) {
+  return Open(name, GENERIC_WRITE, CREATE_ALWAYS, file);
+}
+
+std::int32_t OsRead(OsFile file, char* buffer, std::int32_t capacity, std::int32_t* count) {
+  DWORD got = 0;
+  *count = 0;
+  if (!ReadFile(ToHandle(file), buffer, static_cast<DWORD>(capacity), &got, nullptr)) {
+    return static_cast<std::int32_t>(GetLastError());
+  }
+  *count = static_cast<std::int32_t>(got);
+  return 0;
+}
+
+std::int32_t OsWrite(OsFile file, const char* data, std::int32_t count) {
+  return WriteAll(ToHandle(file), data, count);
+}
+
+std::int32_t OsClose(OsFile file) {
+  if (!CloseHandle(ToHandle(file))) return static_cast<std::int32_t>(GetLastError());
+  return 0;
+}
+
+bool OsIsCharacterDevice(OsFile file) { return GetFileType(ToHandle(file)) == FILE_TYPE_CHAR; }
+
+void OsWriteStandardOutput(const char* data, std::int32_t count) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out != nullptr && out != INVALID_HANDLE_VALUE) WriteAll(out, data, count);
+}
+
+std::int32_t OsOutOfMemoryCode() { return ERROR_NOT_ENOUGH_MEMORY; }
+
+void OsExit(int status) { std::exit(status); }
