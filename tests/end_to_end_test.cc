@@ -9,12 +9,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/program_run.h"
+#include "tests/stop_line.h"
 #include "tests/stirling.h"
 
 namespace {
@@ -24,22 +24,8 @@ const char kOut[] = "partitions.out";
 const std::string kThreeIntoTwo = "1 3 \r\n2 \r\n\r\n1 \r\n2 3 \r\n\r\n1 2 \r\n3 \r\n\r\n";
 
 RunResult RunIn(const ScratchDir& dir, const std::vector<std::string>& args = {},
-              const ChildSetup& setup = {}) {
+                const ChildSetup& setup = {}) {
   return RunProgram(PARTITIONS_PROGRAM, dir.path(), args, setup);
-}
-
-// The error line for `code`, whatever the location.
-::testing::AssertionResult IsStop(const RunResult& run, int code) {
-  std::string shown = std::to_string(code % 256);
-  shown.insert(0, 3 - shown.size(), ' ');
-  std::regex line("Runtime error " + shown + " at [0-9A-F]{8}\r\n");
-  if (!run.exited) return ::testing::AssertionFailure() << "killed by signal " << run.status;
-  if (!std::regex_match(run.out, line)) {
-    return ::testing::AssertionFailure() << "standard output is '" << run.out << "'";
-  }
-  int status = code % 256 == 0 ? 255 : code % 256;
-  if (run.status != status) return ::testing::AssertionFailure() << "status " << run.status;
-  return ::testing::AssertionSuccess();
 }
 
 // Groups in a listing: each ends with an empty line, i.e. with CR LF right after a line end.

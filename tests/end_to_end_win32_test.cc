@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "tests/program_run.h"
+#include "tests/stop_line.h"
 
 namespace {
 
@@ -16,17 +16,6 @@ const char kOut[] = "partitions.out";
 const std::string kThreeIntoTwo = "1 3 \r\n2 \r\n\r\n1 \r\n2 3 \r\n\r\n1 2 \r\n3 \r\n\r\n";
 
 RunResult RunIn(const ScratchDir& dir) { return RunProgram(PARTITIONS_PROGRAM, dir.path()); }
-
-// Standard output is exactly the error line for `code`, CR LF included, and so is the status.
-::testing::AssertionResult IsStop(const RunResult& run, int code) {
-  std::string shown = std::to_string(code);
-  shown.insert(0, 3 - shown.size(), ' ');
-  if (!std::regex_match(run.out, std::regex("Runtime error " + shown + " at [0-9A-F]{8}\r\n"))) {
-    return ::testing::AssertionFailure() << "standard output is '" << run.out << "'";
-  }
-  if (run.status != code) return ::testing::AssertionFailure() << "status " << run.status;
-  return ::testing::AssertionSuccess();
-}
 
 TEST(EndToEndWindows, ThreeIntoTwoIsThe36ByteListing) {
   ScratchDir dir;

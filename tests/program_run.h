@@ -1,4 +1,5 @@
-// Runs the built program in a directory of its own, for the end-to-end tests.
+// Runs the built program in a directory of its own, for the end-to-end tests. One source file
+// per system: program_run_posix.cc, program_run_win32.cc.
 
 #ifndef TESTS_PROGRAM_RUN_H_
 #define TESTS_PROGRAM_RUN_H_
@@ -7,23 +8,7 @@
 #include <string>
 #include <vector>
 
-// A fresh, empty temporary directory, removed with everything in it when this goes away.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  void Write(const std::string& name, const std::string& content) const;
-  std::string Read(const std::string& name) const;
-  bool Exists(const std::string& name) const;
-
- private:
-  std::string path_;
-};
+#include "tests/scratch_dir.h"
 
 struct RunResult {
   bool exited = false;     // ended through exit, not killed by a signal
@@ -31,7 +16,8 @@ struct RunResult {
   std::string out;         // everything written to standard output
 };
 
-// What a test may change in the child just before the program starts (limits, signals).
+// What a test may change in the child just before the program starts (limits, user). POSIX only:
+// on Windows a setup is refused.
 using ChildSetup = std::function<void()>;
 
 // Runs `program` with `args` in `dir`, standard input from /dev/null, standard output captured.

@@ -5,9 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -35,42 +32,6 @@ std::string Quote(const std::string& arg) {
 }
 
 }  // namespace
-
-ScratchDir::ScratchDir() {
-  static int made = 0;
-  std::filesystem::path base = std::filesystem::temp_directory_path();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path path = base / ("partitions-e2e-" + std::to_string(GetCurrentProcessId()) +
-                                         "-" + std::to_string(++made));
-    std::error_code error;
-    if (std::filesystem::create_directory(path, error)) {
-      path_ = path.string();
-      return;
-    }
-  }
-  Die("creating a scratch directory");
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchDir::Write(const std::string& name, const std::string& content) const {
-  std::ofstream(File(name), std::ios::binary) << content;
-}
-
-std::string ScratchDir::Read(const std::string& name) const {
-  std::ifstream in(File(name), std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool ScratchDir::Exists(const std::string& name) const {
-  std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(File(name), ignored));
-}
 
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const std::vector<std::string>& args, const ChildSetup& setup) {

@@ -7,9 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -20,36 +17,6 @@ namespace {
 }
 
 }  // namespace
-
-ScratchDir::ScratchDir() {
-  std::string base = std::filesystem::temp_directory_path().string() + "/partitions-e2e-XXXXXX";
-  std::vector<char> name(base.begin(), base.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) == nullptr) Die("mkdtemp");
-  path_ = name.data();
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchDir::Write(const std::string& name, const std::string& content) const {
-  std::ofstream(File(name), std::ios::binary) << content;
-}
-
-std::string ScratchDir::Read(const std::string& name) const {
-  std::ifstream in(File(name), std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool ScratchDir::Exists(const std::string& name) const {
-  // A link counts even when it points nowhere.
-  std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(File(name), ignored));
-}
 
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const std::vector<std::string>& args, const ChildSetup& setup) {
