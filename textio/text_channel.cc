@@ -25,16 +25,6 @@ constexpr std::array<SmallIntegerText, kSmallIntegers> kSmallIntegerTexts = [] {
 
 namespace {
 
-// Two digits for each of 0 .. 99, leading zero included.
-constexpr std::array<SmallIntegerText, kSmallIntegers> kDigitPairs = [] {
-  std::array<SmallIntegerText, kSmallIntegers> pairs{};
-  for (int value = 0; value < kSmallIntegers; ++value) {
-    pairs[value] = SmallIntegerText{
-        {static_cast<char8_t>(u8'0' + value / 10), static_cast<char8_t>(u8'0' + value % 10)}, 2, 0};
-  }
-  return pairs;
-}();
-
 constexpr int kEndOfData = -1;
 constexpr char8_t kDataEndCharacter = 26;
 constexpr std::int32_t kMaxTokenLength = 32;
@@ -158,13 +148,13 @@ void WriteIntegerSlow(TextChannel& channel, std::int32_t value) {
   // Digits are produced from the unsigned magnitude, so the most negative value needs no care.
   std::uint32_t magnitude = static_cast<std::uint32_t>(value);
   if (value < 0) magnitude = 0u - magnitude;
-  // Digits from the last pair to the first, two at a time from the table.
+  // Digits from the last to the first, two at a time; the leading one or two from the table.
   char8_t digits[10];
   int first = 10;
   while (magnitude >= 100) {
-    const SmallIntegerText& pair = kDigitPairs[magnitude % 100];
-    digits[--first] = pair.digits[1];
-    digits[--first] = pair.digits[0];
+    std::uint32_t pair = magnitude % 100;
+    digits[--first] = static_cast<char8_t>(u8'0' + pair % 10);
+    digits[--first] = static_cast<char8_t>(u8'0' + pair / 10);
     magnitude /= 100;
   }
   const SmallIntegerText& lead = kSmallIntegerTexts[magnitude];

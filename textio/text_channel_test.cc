@@ -165,6 +165,33 @@ TEST_F(TextChannelTest, WriteIntegerGivesPlainDecimal) {
   }
 }
 
+// Numbers, characters and line ends mixed so that every kind of write meets every buffer
+// position, on both the inline and the full paths: the bytes and the 128-byte writes must come
+// out the same as a plain rendering.
+TEST_F(TextChannelTest, MixedWritesGiveExactBytesAtEveryBufferPosition) {
+  OpenOutput();
+  std::string expected;
+  for (std::int32_t i = -150; i < 3000; ++i) {
+    std::int32_t value = i % 7 == 0 ? i * 104729 : i;
+    WriteInteger(OutputText, value);
+    expected += std::to_string(value);
+    if (i % 5 == 0) {
+      EndLine(OutputText);
+      expected += "\r\n";
+    } else {
+      WriteChar(OutputText, ' ');
+      expected += ' ';
+    }
+  }
+  Close(OutputText);
+  EXPECT_EQ(PendingIoError, 0);
+  EXPECT_EQ(FakeOsFileContent("out"), expected);
+  const std::vector<std::int32_t>& sizes = FakeOsWriteSizes();
+  ASSERT_FALSE(sizes.empty());
+  for (std::size_t i = 0; i + 1 < sizes.size(); ++i) ASSERT_EQ(sizes[i], 128) << "write " << i;
+  EXPECT_EQ(sizes.back(), static_cast<std::int32_t>((expected.size() - 1) % 128 + 1));
+}
+
 TEST_F(TextChannelTest, StatementsAreBufferedInto128CharacterWrites) {
   OpenOutput();
   WriteInteger(OutputText, 12);
