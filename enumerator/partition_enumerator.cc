@@ -89,7 +89,7 @@ void WritePartition(std::int32_t k) {
   for (std::int64_t row = 1; row <= k; ++row) {
     if (row <= g_rows) {
       assert(BlockSize[row] <= g_slots);
-      const std::int32_t* element = BlockTable + (row - 1) * g_slots;
+      const std::int32_t* element = &Slot(row, 1);
       const std::int32_t* end = element + BlockSize[row];
       for (; element < end; ++element) {
         WriteInteger(OutputText, *element);

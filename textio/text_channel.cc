@@ -52,6 +52,13 @@ bool PutChar(TextChannel& channel, char c) {
   return true;
 }
 
+// The channel's state once its file is closed.
+void MarkClosed(TextChannel& channel) {
+  channel.file = kOsNoFile;
+  channel.mode = ChannelMode::kClosed;
+  channel.fast_end = 0;
+}
+
 // The end of a write operation: a character device gets its output at once.
 void EndWrite(TextChannel& channel) {
   if (channel.flush_each_write) FlushBuffer(channel);
@@ -184,9 +191,7 @@ void Close(TextChannel& channel) {
   if (channel.mode == ChannelMode::kClosed) return;
   if (channel.mode == ChannelMode::kWriting && !FlushBuffer(channel)) return;
   std::int32_t code = OsClose(channel.file);
-  channel.file = kOsNoFile;
-  channel.mode = ChannelMode::kClosed;
-  channel.fast_end = 0;
+  MarkClosed(channel);
   if (code != 0) Record(code);
 }
 
@@ -200,9 +205,7 @@ void FlushQuietly(TextChannel& channel) {
 void CloseQuietly(TextChannel& channel) {
   if (channel.mode == ChannelMode::kClosed) return;
   OsClose(channel.file);
-  channel.file = kOsNoFile;
-  channel.mode = ChannelMode::kClosed;
-  channel.fast_end = 0;
+  MarkClosed(channel);
 }
 
 void RecordOutOfMemory() { Record(OsOutOfMemoryCode()); }
