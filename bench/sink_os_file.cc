@@ -10,6 +10,8 @@ std::uint64_t g_bytes_written = 0;
 
 std::uint64_t SinkBytesWritten() { return g_bytes_written; }
 
+std::int32_t OsStartProcess() { return 0; }
+
 std::int32_t OsOpenForReading(const char*, OsFile* file) {
   *file = 3;
   return 0;

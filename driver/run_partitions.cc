@@ -6,6 +6,10 @@
 #include "textio/text_channel.h"
 
 void RunPartitions() {
+  // Before any file is opened: no file may take the place of a closed standard stream.
+  StartChannels();
+  CheckIo();
+
   Bind(InputText, "partitions.in");
   OpenForReading(InputText);
   CheckIo();

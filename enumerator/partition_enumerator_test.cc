@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <set>
@@ -183,6 +184,24 @@ TEST(PartitionEnumerator, AMillionElementsInOneBlockNeedNoDeepStack) {
   EXPECT_EQ(text.substr(text.size() - 19), "999999 1000000 \r\n\r\n");
 }
 
+// Four bytes an entry: min(n, k) counts and one unused, min(n, k) rows of n - k + 1 slots (one
+// when k > n), and the path, one entry per element and one unused.
+TEST(PartitionEnumerator, StorageFitsTheShapeExactly) {
+  const struct {
+    std::int32_t n, k;
+    std::uint64_t bytes;
+  } kCases[] = {
+      {1, 10, 4 * (1 + 1 + 1 + 2)},        // one row: k rows would not be needed
+      {1, 134217727, 4 * (1 + 1 + 1 + 2)},
+      {3, 2, 4 * (2 + 1 + 2 * 2 + 4)},
+      {10, 1, 4 * (1 + 1 + 10 + 11)},
+      {10, 10, 4 * (10 + 1 + 10 + 11)},
+      {2, 3, 4 * (2 + 1 + 2 + 3)},
+      {10, 5, 4 * (5 + 1 + 5 * 6 + 11)},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(SearchStorageBytes(c.n, c.k), c.bytes) << c.n << " " << c.k;
+}
+
 TEST(PartitionEnumerator, StorageIsBoundedAndComputedWithoutOverflow) {
   EXPECT_EQ(SearchStorageBytes(5, 0), 0u);
   EXPECT_EQ(SearchStorageBytes(0, 5), 0u);
@@ -204,20 +223,56 @@ TEST(PartitionEnumeratorDeathTest, InputTooLargeForMemoryStopsBeforeWriting) {
               "^Runtime error  12 at " + kAnySite + "\r\n\\[exit 12 out= open=0\\]$");
 }
 
-TEST(PartitionEnumeratorDeathTest, FailedWriteStopsAtOnceKeepingWhatReachedTheFile) {
-  std::string full = Listing(6, 3);
-  ASSERT_GT(full.size(), 3u * 128);
+// The search as the program runs it: the listing, the close, and the check after it.
+void SearchAndClose(std::int32_t n, std::int32_t k) {
+  PlaceElement(1, 0, n, k);
+  Close(OutputText);
+  CheckIo();
+}
+
+// A write that fails once, when the next would succeed: the run stops with its code, and the file
+// holds exactly the writes before it, a prefix of the listing made of whole 128-byte writes. Every
+// write of 10 into 9 fails in turn: writes that end after a space, after a line end and inside
+// the number 10, and the last buffer, written at the close.
+TEST(PartitionEnumeratorDeathTest, FailedWriteLeavesAnExactPrefixOfTheListing) {
+  const std::string full = Listing(10, 9);
+  const std::size_t writes = (full.size() + 127) / 128;
+  ASSERT_GT(full.size() % 128, 0u);  // so the last write is the close's partial buffer
+  bool inside_number = false;
+  for (std::size_t i = 1; i <= writes; ++i) {
+    SCOPED_TRACE("write " + std::to_string(i) + " of " + std::to_string(writes));
+    std::size_t kept = 128 * (i - 1);
+    if (i < writes && std::isdigit(full[128 * i - 1]) && std::isdigit(full[128 * i])) {
+      inside_number = true;
+    }
+    ResetChannels();
+    OpenTestOutput();
+    FakeOsFailWrite(static_cast<int>(i), 5);
+    FakeOsReportAtExit("out");
+    EXPECT_EXIT(SearchAndClose(10, 9), ::testing::ExitedWithCode(5),
+                "^Runtime error   5 at " + kAnySite + "\r\n\\[exit 5 out=" +
+                    full.substr(0, kept) + " open=0\\]$");
+  }
+  EXPECT_TRUE(inside_number) << "no write of the listing ends inside a number";
+}
+
+// On a character device every statement reaches it at once: the bytes are the listing's, in one
+// write per operation, and a device that refuses its second write holds just the first element.
+TEST(PartitionEnumeratorDeathTest, CharacterDeviceGetsEveryStatementAtOnce) {
+  const std::string listing = Listing(3, 2);
   ResetChannels();
-  OpenTestOutput();
-  FakeOsFailWrite(3, 28);
+  OpenTestOutput(/*device=*/true);
+  PlaceElement(1, 0, 3, 2);
+  EXPECT_EQ(FakeOsFileContent("out"), listing);
+  // 3 groups of 3 elements (digits, then a space) and 3 line ends each.
+  EXPECT_EQ(FakeOsWriteSizes().size(), 3u * (3 * 2 + 3));
+
+  ResetChannels();
+  OpenTestOutput(/*device=*/true);
+  FakeOsFailWrite(2, 28);
   FakeOsReportAtExit("out");
-  // The third buffer is lost, and with it the rest of the operation that filled it. When that
-  // was a number, the statement's space still goes into the buffer, and the stop writes it out.
-  char filler = full[3 * 128 - 1];
-  std::string tail = filler >= '0' && filler <= '9' ? " " : "";
-  EXPECT_EXIT(PlaceElement(1, 0, 6, 3), ::testing::ExitedWithCode(28),
-              "^Runtime error  28 at " + kAnySite + "\r\n\\[exit 28 out=" + full.substr(0, 256) + tail +
-                  " open=0\\]$");
+  EXPECT_EXIT(PlaceElement(1, 0, 3, 2), ::testing::ExitedWithCode(28),
+              "^Runtime error  28 at " + kAnySite + "\r\n\\[exit 28 out=1 open=0\\]$");
 }
 
 }  // namespace

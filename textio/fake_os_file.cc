@@ -27,6 +27,7 @@ struct FakeOs {
   std::map<int, std::int32_t> read_failures;
   std::map<int, std::int32_t> write_failures;
   std::int32_t close_failure = 0;
+  std::int32_t start_failure = 0;
   std::int64_t size_limit = -1;
   std::int32_t size_limit_code = 0;
   std::int32_t read_chunk = 1 << 30;
@@ -70,6 +71,7 @@ void FakeOsFailOpen(const std::string& name, std::int32_t code) { Fake().open_fa
 void FakeOsFailRead(int call, std::int32_t code) { Fake().read_failures[call] = code; }
 void FakeOsFailWrite(int call, std::int32_t code) { Fake().write_failures[call] = code; }
 void FakeOsFailClose(std::int32_t code) { Fake().close_failure = code; }
+void FakeOsFailStart(std::int32_t code) { Fake().start_failure = code; }
 
 void FakeOsLimitFileSize(std::int64_t bytes, std::int32_t code) {
   Fake().size_limit = bytes;
@@ -83,6 +85,8 @@ void FakeOsSetReadChunk(std::int32_t bytes) { Fake().read_chunk = bytes; }
 const std::vector<std::int32_t>& FakeOsWriteSizes() { return Fake().write_sizes; }
 int FakeOsOpenFiles() { return static_cast<int>(Fake().open.size()); }
 const std::string& FakeOsStandardOutput() { return Fake().standard_output; }
+
+std::int32_t OsStartProcess() { return Fake().start_failure; }
 
 std::int32_t OsOpenForReading(const char* name, OsFile* file) {
   FakeOs& fake = Fake();

@@ -23,6 +23,7 @@ void FakeOsFailOpen(const std::string& name, std::int32_t code);
 void FakeOsFailRead(int call, std::int32_t code);
 void FakeOsFailWrite(int call, std::int32_t code);
 void FakeOsFailClose(std::int32_t code);
+void FakeOsFailStart(std::int32_t code);
 // Files stop growing at `bytes`: a write beyond is done in part, then refused with `code`.
 void FakeOsLimitFileSize(std::int64_t bytes, std::int32_t code);
 // The most bytes one read delivers (128 by default, as many as asked).

@@ -15,13 +15,20 @@
 using OsFile = std::intptr_t;
 inline constexpr OsFile kOsNoFile = -1;
 
+// Prepares the process for the program's files, once, before any is opened: a write to a pipe
+// whose reader has gone, or past the file-size limit, fails with its error number instead of
+// ending the process by a signal; and a standard stream (input, output, error) that is closed is
+// given the null device, so that no file of the program takes its number and the error line
+// never lands in one. Returns 0 or the error number of the failed call.
+std::int32_t OsStartProcess();
+
 // Opens the existing file `name` for reading; others may read it meanwhile where the system has
 // such rules. Never creates a file. On failure *file is kOsNoFile.
 std::int32_t OsOpenForReading(const char* name, OsFile* file);
 
 // Creates `name`, or cuts an existing file to length 0, and opens it for writing. Fails, before
 // anything is cut, when `name` is a file this process has open for reading (the code then is the
-// system's number for a busy resource). On failure *file is kOsNoFile.
+// system's number for a busy resource, or its sharing violation). On failure *file is kOsNoFile.
 std::int32_t OsOpenForWriting(const char* name, OsFile* file);
 
 // Reads up to `capacity` bytes; *count is the number read, 0 at the end of the file.

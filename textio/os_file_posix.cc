@@ -10,45 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "textio/open_inputs.h"
+
 namespace {
 
-// The files this process has open for reading, by device and inode, so that opening one of them
-// for writing can be refused before it is cut to length 0 (POSIX has no share modes to do it).
-struct ReadingFile {
-  int fd;
-  dev_t device;
-  ino_t inode;
-};
-constexpr int kMaxReadingFiles = 8;
-ReadingFile g_reading_files[kMaxReadingFiles];
-int g_reading_count = 0;
-
-// A write to a pipe whose reader has gone, or past the file-size limit, must fail with its error
-// number (EPIPE, EFBIG) instead of killing the process before the error line is written.
-void IgnoreWriteSignals() {
-  static bool done = false;
-  if (done) return;
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-  done = true;
-}
-
-bool IsOpenForReading(const struct stat& info) {
-  for (int i = 0; i < g_reading_count; ++i) {
-    if (g_reading_files[i].device == info.st_dev && g_reading_files[i].inode == info.st_ino) {
-      return true;
-    }
-  }
-  return false;
-}
-
-void ForgetReadingFile(int fd) {
-  for (int i = 0; i < g_reading_count; ++i) {
-    if (g_reading_files[i].fd == fd) {
-      g_reading_files[i] = g_reading_files[--g_reading_count];
-      return;
-    }
-  }
+FileIdentity IdentityOf(const struct stat& info) {
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
 }
 
 // Opens `name` with `flags` and reads its status. Returns 0 or the error number, with nothing
@@ -68,13 +36,40 @@ int OpenWithStatus(const char* name, int flags, int* fd, struct stat* info) {
 
 }  // namespace
 
+std::int32_t OsStartProcess() {
+  // A write to a pipe whose reader has gone, or past the file-size limit, must fail with its
+  // error number (EPIPE, EFBIG) instead of killing the process before the error line is written.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  // A closed standard descriptor would be taken by the next file opened, and the error line would
+  // then be written into that file. Each one closed gets the null device instead; the lowest free
+  // number is the one closed, since those below it are open.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int null_fd;
+    do {
+      null_fd = open("/dev/null", O_RDWR | O_NOCTTY);
+    } while (null_fd < 0 && errno == EINTR);
+    if (null_fd < 0) return errno;
+    if (null_fd != fd) {
+      int rc = dup2(null_fd, fd);
+      int code = errno;
+      close(null_fd);
+      if (rc < 0) return code;
+    }
+  }
+  return 0;
+}
+
 std::int32_t OsOpenForReading(const char* name, OsFile* file) {
   *file = kOsNoFile;
   int fd;
   struct stat info;
   if (int code = OpenWithStatus(name, O_RDONLY, &fd, &info); code != 0) return code;
-  if (g_reading_count < kMaxReadingFiles) {
-    g_reading_files[g_reading_count++] = ReadingFile{fd, info.st_dev, info.st_ino};
+  // An input that cannot be recorded could later be opened for writing and cut: refuse it.
+  if (!RememberOpenInput(fd, IdentityOf(info))) {
+    close(fd);
+    return EMFILE;
   }
   *file = fd;
   return 0;
@@ -82,12 +77,11 @@ std::int32_t OsOpenForReading(const char* name, OsFile* file) {
 
 std::int32_t OsOpenForWriting(const char* name, OsFile* file) {
   *file = kOsNoFile;
-  IgnoreWriteSignals();
   // Opened without O_TRUNC: the file is cut only once it is known not to be an open input.
   int fd;
   struct stat info;
   if (int code = OpenWithStatus(name, O_WRONLY | O_CREAT, &fd, &info); code != 0) return code;
-  if (IsOpenForReading(info)) {
+  if (IsOpenInput(IdentityOf(info))) {
     close(fd);
     return EBUSY;
   }
@@ -136,7 +130,7 @@ std::int32_t OsWrite(OsFile file, const char* data, std::int32_t count) {
 
 std::int32_t OsClose(OsFile file) {
   int fd = static_cast<int>(file);
-  ForgetReadingFile(fd);
+  ForgetOpenInput(fd);
   // On Linux the descriptor is released even when close reports EINTR, so it is not retried.
   if (close(fd) != 0) return errno;
   return 0;
@@ -148,7 +142,6 @@ bool OsIsCharacterDevice(OsFile file) {
 }
 
 void OsWriteStandardOutput(const char* data, std::int32_t count) {
-  IgnoreWriteSignals();
   OsWrite(STDOUT_FILENO, data, count);
 }
 

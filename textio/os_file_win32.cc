@@ -42,6 +42,10 @@ std::int32_t WriteAll(HANDLE handle, const char* data, std::int32_t count) {
 
 }  // namespace
 
+// Windows has no signals for broken pipes or file sizes, and a file's handle never takes the place
+// of a standard stream that is missing: there is nothing to prepare.
+std::int32_t OsStartProcess() { return 0; }
+
 std::int32_t OsOpenForReading(const char* name, OsFile* file) {
   return Open(name, GENERIC_READ, OPEN_EXISTING, file);
 }

@@ -51,7 +51,7 @@ TEST(RuntimeError, SiteCodeNamesFileAndLineWhereverTheTreeIs) {
 
 // The README lists these tags so that a user can find the failed check.
 TEST(RuntimeError, FileTagsAreTheOnesTheReadmeLists) {
-  EXPECT_EQ(CheckSiteCode("run_partitions.cc", 0x0B), 0x3877000Bu);
+  EXPECT_EQ(CheckSiteCode("run_partitions.cc", 0x0F), 0x3877000Fu);
   EXPECT_EQ(CheckSiteCode("partition_enumerator.cc", 0), 0x92820000u);
 }
 

@@ -32,7 +32,8 @@ constexpr std::int32_t kMaxTokenLength = 32;
 void Record(std::int32_t code) { PendingIoError = code; }
 
 // Writes out the buffered characters and empties the buffer. Returns false, with the code
-// recorded and the characters dropped, when the write fails.
+// recorded and the characters dropped, when the write fails; the channel then takes nothing more
+// (the inline paths are closed, the full ones check write_failed).
 bool FlushBuffer(TextChannel& channel) {
   std::int32_t count = static_cast<std::int32_t>(channel.position);
   channel.position = 0;
@@ -40,9 +41,16 @@ bool FlushBuffer(TextChannel& channel) {
   std::int32_t code = OsWrite(channel.file, reinterpret_cast<const char*>(channel.buffer), count);
   if (code != 0) {
     Record(code);
+    channel.write_failed = true;
+    channel.fast_end = 0;
     return false;
   }
   return true;
+}
+
+// True when the channel takes output: open for writing, and no write to its file has failed.
+bool TakesOutput(const TextChannel& channel) {
+  return channel.mode == ChannelMode::kWriting && !channel.write_failed;
 }
 
 // Buffers one character, writing the buffer out the moment it is full. False when that failed.
@@ -92,6 +100,10 @@ int PeekChar(TextChannel& channel) {
 
 }  // namespace
 
+void StartChannels() {
+  if (std::int32_t code = OsStartProcess(); code != 0) Record(code);
+}
+
 void Bind(TextChannel& channel, const char* name) {
   channel = TextChannel{};
   channel.name = name;
@@ -121,6 +133,7 @@ void OpenForWriting(TextChannel& channel) {
   channel.file = file;
   channel.mode = ChannelMode::kWriting;
   channel.position = 0;
+  channel.write_failed = false;
   channel.flush_each_write = OsIsCharacterDevice(file);
   channel.fast_end = channel.flush_each_write ? 0 : kChannelBufferSize - 2;
 }
@@ -151,7 +164,7 @@ std::int32_t ReadInteger(TextChannel& channel) {
 }
 
 void WriteIntegerSlow(TextChannel& channel, std::int32_t value) {
-  if (channel.mode != ChannelMode::kWriting) return;
+  if (!TakesOutput(channel)) return;
   // Digits are produced from the unsigned magnitude, so the most negative value needs no care.
   std::uint32_t magnitude = static_cast<std::uint32_t>(value);
   if (value < 0) magnitude = 0u - magnitude;
@@ -175,13 +188,13 @@ void WriteIntegerSlow(TextChannel& channel, std::int32_t value) {
 }
 
 void WriteCharSlow(TextChannel& channel, char c) {
-  if (channel.mode != ChannelMode::kWriting) return;
+  if (!TakesOutput(channel)) return;
   if (!PutChar(channel, c)) return;
   EndWrite(channel);
 }
 
 void EndLineSlow(TextChannel& channel) {
-  if (channel.mode != ChannelMode::kWriting) return;
+  if (!TakesOutput(channel)) return;
   if (!PutChar(channel, '\r')) return;
   if (!PutChar(channel, '\n')) return;
   EndWrite(channel);
@@ -196,7 +209,7 @@ void Close(TextChannel& channel) {
 }
 
 void FlushQuietly(TextChannel& channel) {
-  if (channel.mode != ChannelMode::kWriting || channel.position == 0) return;
+  if (!TakesOutput(channel) || channel.position == 0) return;
   std::int32_t count = static_cast<std::int32_t>(channel.position);
   channel.position = 0;
   OsWrite(channel.file, reinterpret_cast<const char*>(channel.buffer), count);

@@ -45,6 +45,9 @@ struct TextChannel {
   std::ptrdiff_t fast_end = 0;
   bool data_ended = false;           // reading: a character of code 26 has ended the data
   bool flush_each_write = false;     // writing to a character device: no output is held back
+  // Writing: a write of the buffer to the file has failed. From then on nothing more is taken or
+  // written, so the file holds exactly the output up to the failed write's buffer.
+  bool write_failed = false;
   char8_t buffer[kChannelBufferSize];
 };
 
@@ -54,6 +57,12 @@ extern TextChannel OutputText;
 
 // Code of the most recent failed operation; 0 while none has failed. Only failures write it.
 extern std::int32_t PendingIoError;
+
+// Prepares the process for the channels; call it once, before any channel is opened. A closed
+// standard stream is given the null device, so that no channel's file takes its place, and
+// writes to broken pipes fail instead of ending the process. On failure records the OS error
+// number.
+void StartChannels();
 
 // Stores `name` (a string that outlives the channel); the channel is closed, its buffer empty.
 // Touches no file and cannot fail.
@@ -74,15 +83,16 @@ void OpenForWriting(TextChannel& channel);
 std::int32_t ReadInteger(TextChannel& channel);
 
 // Write `value` in decimal (a minus sign first when negative), the character `c`, or CR LF.
-// A failed write of the buffer records the OS error number and drops that buffer together with
-// the rest of the operation. REQUIRES: open for writing.
+// A failed write of the buffer records the OS error number and drops that buffer, the rest of the
+// operation and everything written to the channel after it. REQUIRES: open for writing.
 inline void WriteInteger(TextChannel& channel, std::int32_t value);
 inline void WriteChar(TextChannel& channel, char c);
 inline void EndLine(TextChannel& channel);
 
 // Writes out a writing channel's buffer, then closes the file. When that write fails the code is
-// recorded and the channel stays open, its buffer empty. A failed close records its code.
-// A closed channel is left as it is.
+// recorded and the channel stays open, its buffer empty. After an earlier failed write there is
+// nothing to write, and the file is just closed. A failed close records its code. A closed
+// channel is left as it is.
 void Close(TextChannel& channel);
 
 // For the stop alone: write out the buffer, then close, ignoring every failure.

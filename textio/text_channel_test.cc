@@ -73,6 +73,7 @@ const std::vector<ReadCase> kReadCases = {
     {"code 26 first", "\x1a" "5", {{0}}},
     {"40 zeros split at 32", std::string(40, '0') + " 5", {{0}, {0}, {5}}},
     {"33rd character starts a token", std::string(32, '0') + "12", {{0}, {12}, {0}}},
+    {"32 characters are one token", std::string(31, '0') + "3 2", {{3}, {2}, {0}}},
     {"token across a buffer refill", std::string(127, ' ') + "45 6", {{45}, {6}, {0}}},
     {"blanks across refills", std::string(300, '\n') + "9", {{9}, {0}}},
 };
@@ -113,6 +114,14 @@ TEST_F(TextChannelTest, FailedReadRecordsItsCodeAndTheNextReadAsksAgain) {
   ReadInteger(InputText);
   ReadInteger(InputText);
   EXPECT_EQ(PendingIoError, kMalformedNumber);
+}
+
+TEST_F(TextChannelTest, FailedStartRecordsItsCode) {
+  StartChannels();
+  EXPECT_EQ(PendingIoError, 0);
+  FakeOsFailStart(24);
+  StartChannels();
+  EXPECT_EQ(PendingIoError, 24);
 }
 
 TEST_F(TextChannelTest, OpenForReadingNeverCreatesAFile) {
@@ -224,33 +233,70 @@ TEST_F(TextChannelTest, CharacterDeviceGetsEveryWriteAtOnce) {
   EXPECT_EQ(FakeOsFileContent("out"), "-123 \r\n");
 }
 
-TEST_F(TextChannelTest, FailedWriteDropsThatBufferOnly) {
+// Once a write to the file has failed, nothing more reaches it: not the rest of the buffer's
+// operation, not later statements, not the close, not the stop. The file keeps the writes before.
+TEST_F(TextChannelTest, FailedWriteEndsAllOutputToTheFile) {
   OpenOutput();
   FakeOsFailWrite(2, 28);
   WriteChars(300);
   EXPECT_EQ(PendingIoError, 28);
   PendingIoError = 0;
+  WriteInteger(OutputText, 12345);
+  EndLine(OutputText);
+  FlushQuietly(OutputText);
   Close(OutputText);
   EXPECT_EQ(PendingIoError, 0);
-  EXPECT_EQ(FakeOsFileContent("out"), Chars(0, 128) + Chars(256, 300));
+  EXPECT_EQ(OutputText.mode, ChannelMode::kClosed);
+  EXPECT_EQ(FakeOsOpenFiles(), 0);
+  EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{128, 128}));
+  EXPECT_EQ(FakeOsFileContent("out"), Chars(0, 128));
 }
 
-TEST_F(TextChannelTest, FailedWriteDropsTheRestOfTheOperation) {
-  OpenOutput();
-  WriteChars(127);
-  FakeOsFailWrite(1, 32);
-  WriteInteger(OutputText, 12345);  // '1' fills the buffer, whose write fails: "2345" is dropped
-  EXPECT_EQ(PendingIoError, 32);
-  EXPECT_EQ(OutputText.position, 0);
-  WriteChar(OutputText, ' ');  // the next operation of the statement still runs
-  EXPECT_EQ(OutputText.position, 1);
-  WriteChars(126);
-  EndLine(OutputText);  // CR fills the buffer; LF still goes in after a good write
-  EXPECT_EQ(OutputText.position, 1);
-  WriteChars(126);
-  FakeOsFailWrite(3, 32);
-  EndLine(OutputText);  // CR fills the buffer, whose write fails: LF is dropped
-  EXPECT_EQ(OutputText.position, 0);
+// A write that fails inside an operation drops the rest of it, and the operations after it in
+// the same statement add nothing that the stop could write out: every kind of operation, failing
+// at the first character it writes or at a later one.
+TEST_F(TextChannelTest, FailedWriteLeavesNothingForTheStopToWrite) {
+  const struct {
+    const char* name;
+    int filler;  // characters written before the operation
+    void (*operation)();
+  } kCases[] = {
+      {"number, first digit", 127, [] { WriteInteger(OutputText, 12345); }},
+      {"number, inner digit", 125, [] { WriteInteger(OutputText, -12345); }},
+      {"small number", 127, [] { WriteInteger(OutputText, 42); }},
+      {"character", 127, [] { WriteChar(OutputText, 'x'); }},
+      {"line end, CR", 127, [] { EndLine(OutputText); }},
+      {"line end, LF", 126, [] { EndLine(OutputText); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    OpenOutput();
+    WriteChars(c.filler);
+    FakeOsFailWrite(1, 32);
+    c.operation();
+    EXPECT_EQ(PendingIoError, 32);
+    WriteChar(OutputText, ' ');  // the rest of the statement still runs, and adds nothing
+    EndLine(OutputText);
+    EXPECT_EQ(OutputText.position, 0);
+    FlushQuietly(OutputText);
+    CloseQuietly(OutputText);
+    EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{128}));
+    EXPECT_EQ(FakeOsFileContent("out"), "");
+  }
+}
+
+TEST_F(TextChannelTest, CharacterDeviceTakesNothingAfterAFailedWrite) {
+  OpenOutput(/*device=*/true);
+  FakeOsFailWrite(2, 28);
+  WriteInteger(OutputText, 7);
+  WriteChar(OutputText, ' ');
+  EXPECT_EQ(PendingIoError, 28);
+  WriteInteger(OutputText, 8);
+  EndLine(OutputText);
+  Close(OutputText);
+  EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{1, 1}));
+  EXPECT_EQ(FakeOsFileContent("out"), "7");
 }
 
 TEST_F(TextChannelTest, PartlyDoneWriteLeavesExactlyWhatFitted) {
