@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +25,8 @@ namespace {
 const char kIn[] = "partitions.in";
 const char kOut[] = "partitions.out";
 const std::string kThreeIntoTwo = "1 3 \r\n2 \r\n\r\n1 \r\n2 3 \r\n\r\n1 2 \r\n3 \r\n\r\n";
+// The first four location digits of a check in the search, as the README lists them.
+const std::string kEnumeratorTag = "9282";
 
 RunResult RunIn(const ScratchDir& dir, const std::vector<std::string>& args = {},
                 const ChildSetup& setup = {}) {
@@ -50,6 +55,7 @@ TEST(EndToEnd, ListsThePartitionsAndSaysNothing) {
       {"empty input is N = K = 0", "", "\r\n"},
       {"only N is K = 0", "5", ""},
       {"hex input", "$3 0x2", kThreeIntoTwo},
+      {"a token of 32 characters is one number", std::string(31, '0') + "3 2", kThreeIntoTwo},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -165,11 +171,15 @@ TEST(EndToEnd, OutputThatIsTheInputIsRefusedBeforeAnythingIsCut) {
   }
 }
 
+// A character device gets every statement at once, so the failure is caught in the search, at
+// the first element, not when the file is closed.
 TEST(EndToEnd, FullDeviceFailsAsSoonAsAnythingIsWritten) {
   ScratchDir dir;
   std::filesystem::create_symlink("/dev/full", dir.File(kOut));
   dir.Write(kIn, "3 2");
-  EXPECT_TRUE(IsStop(RunIn(dir), 28));
+  RunResult full = RunIn(dir);
+  EXPECT_TRUE(IsStop(full, 28));
+  EXPECT_EQ(full.out.substr(21, 4), kEnumeratorTag) << full.out;
   dir.Write(kIn, "5 0");  // writes nothing
   RunResult run = RunIn(dir);
   EXPECT_EQ(run.status, 0);
@@ -297,6 +307,142 @@ TEST(EndToEnd, InputTooLargeForMemoryStopsWith12) {
     EXPECT_TRUE(IsStop(RunIn(dir), 12)) << input;
     EXPECT_TRUE(dir.Exists(kOut));
     EXPECT_EQ(dir.Read(kOut), "");
+  }
+}
+
+// A closed standard stream is never taken by the program's files: with any of them closed, alone
+// or together, the listing and the files after a failure are as with all three open, and the
+// error line goes nowhere rather than into "partitions.out".
+TEST(EndToEnd, ClosedStandardStreamsAreNeverTakenByTheFiles) {
+  const std::vector<std::vector<int>> kClosed = {{0}, {1}, {2}, {0, 1}, {0, 2}, {1, 2}, {0, 1, 2}};
+  for (const std::vector<int>& closed : kClosed) {
+    std::string name = "closed:";
+    for (int fd : closed) name += static_cast<char>('0' + fd);
+    SCOPED_TRACE(name);
+    const bool output_closed = std::find(closed.begin(), closed.end(), 1) != closed.end();
+    ChildSetup close_them = [&closed] {
+      for (int fd : closed) close(fd);
+    };
+
+    ScratchDir good;
+    good.Write(kIn, "3 2");
+    RunResult run = RunIn(good, {}, close_them);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(good.Read(kOut), kThreeIntoTwo);
+    EXPECT_EQ(good.Read(kIn), "3 2");
+
+    ScratchDir bad;
+    bad.Write(kIn, "q 2");
+    run = RunIn(bad, {}, close_them);
+    if (output_closed) {
+      EXPECT_TRUE(run.exited);
+      EXPECT_EQ(run.status, 106);
+      EXPECT_EQ(run.out, "");
+    } else {
+      EXPECT_TRUE(IsStop(run, 106));
+    }
+    EXPECT_EQ(bad.Read(kOut), "");
+    EXPECT_EQ(bad.Read(kIn), "q 2");
+  }
+}
+
+// Standard output is a pipe whose reader has gone: the error line cannot be written, and the
+// process still ends with the code, not by SIGPIPE.
+TEST(EndToEnd, BrokenStandardOutputDoesNotKillTheProcess) {
+  ScratchDir dir;  // no "partitions.in": code 2
+  ChildSetup broken_output = [] {
+    int fds[2];
+    if (pipe(fds) != 0 || dup2(fds[1], 1) < 0) _exit(203);
+    close(fds[0]);
+    close(fds[1]);
+  };
+  RunResult run = RunIn(dir, {}, broken_output);
+  EXPECT_TRUE(run.exited) << "killed by signal " << run.status;
+  EXPECT_EQ(run.status, 2);
+}
+
+// The tables' storage as the README gives it: 4 bytes for each of R x S slots, R + 1 counts and
+// N + 1 path entries, with R = min(N, K) rows of S = N - K + 1 slots (one slot when K > N).
+std::uint64_t DocumentedStorageBytes(std::uint64_t n, std::uint64_t k) {
+  std::uint64_t rows = n < k ? n : k;
+  std::uint64_t slots = k <= n ? n - k + 1 : 1;
+  return 4 * (rows * slots + rows + 1 + n + 1);
+}
+
+// The largest N whose storage fits in `limit` bytes, for K = 1 or K = N, by the README's formula.
+std::uint64_t LargestFitting(bool k_is_n, std::uint64_t limit) {
+  std::uint64_t low = 1;  // fits
+  std::uint64_t high = std::uint64_t{1} << 31;  // does not
+  while (high - low > 1) {
+    std::uint64_t mid = low + (high - low) / 2;
+    (DocumentedStorageBytes(mid, k_is_n ? mid : 1) <= limit ? low : high) = mid;
+  }
+  return low;
+}
+
+// The start of the listing for K = 1 (one line of every element) or K = N (a line per element).
+std::string ListingStart(bool k_is_n, std::size_t bytes) {
+  std::string text;
+  for (int e = 1; text.size() < bytes; ++e) text += std::to_string(e) + (k_is_n ? " \r\n" : " ");
+  return text.substr(0, bytes);
+}
+
+// The 1 GiB limit is counted in bytes: on each side of it, for K = 1 and K = N, the input that
+// still fits runs (stopped by a small file-size limit, with the listing's first bytes written),
+// and the next one stops with 12 before anything is written.
+TEST(EndToEnd, StorageLimitIsExactlyTheDocumentedOne) {
+  const std::uint64_t kLimit = std::uint64_t{1} << 30;
+  for (bool k_is_n : {false, true}) {
+    std::uint64_t n = LargestFitting(k_is_n, kLimit);
+    SCOPED_TRACE((k_is_n ? "K = N, N = " : "K = 1, N = ") + std::to_string(n));
+    ASSERT_GT(n, 1000000u);
+    for (std::uint64_t input : {n, n + 1}) {
+      ScratchDir dir;
+      dir.Write(kIn, std::to_string(input) + " " + std::to_string(k_is_n ? input : 1));
+      RunResult run = RunIn(dir, {}, FileSizeLimit(1000));
+      if (input == n) {
+        EXPECT_TRUE(IsStop(run, 27));
+        EXPECT_EQ(dir.Read(kOut), ListingStart(k_is_n, 1000));
+      } else {
+        EXPECT_TRUE(IsStop(run, 12));
+        EXPECT_EQ(dir.Read(kOut), "");
+      }
+    }
+  }
+}
+
+// One element and 134217727 blocks: one row of tables, not K, so it runs and writes "1 " and
+// empty lines until the file-size limit stops it.
+TEST(EndToEnd, OneElementIntoVeryManyBlocksRuns) {
+  ScratchDir dir;
+  dir.Write(kIn, "1 134217727");
+  RunResult run = RunIn(dir, {}, FileSizeLimit(1000));
+  EXPECT_TRUE(IsStop(run, 27));
+  std::string expected = "1 ";
+  while (expected.size() < 1000) expected += "\r\n";
+  EXPECT_EQ(dir.Read(kOut), expected);
+}
+
+// The example error line of the README and of the man page is the program's own line for the
+// case they name: no "partitions.in".
+TEST(EndToEnd, DocumentedErrorLineIsTheRealOne) {
+  ScratchDir dir;
+  RunResult run = RunIn(dir);
+  ASSERT_TRUE(IsStop(run, 2));
+  const std::regex example("Runtime error +[0-9]+ at [0-9A-F]{8}");
+  for (const char* document : {"README.md", "doc/partitions.1"}) {
+    SCOPED_TRACE(document);
+    std::ifstream in(std::string(PARTITIONS_SOURCE_DIR) + "/" + document);
+    ASSERT_TRUE(in) << "cannot read " << document;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      std::smatch found;
+      if (std::regex_search(line, found, example)) lines.push_back(found.str());
+    }
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) EXPECT_EQ(line + "\r\n", run.out);
   }
 }
 

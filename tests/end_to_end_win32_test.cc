@@ -60,4 +60,11 @@ TEST(EndToEndWindows, OutputThatIsTheInputIsASharingViolation) {
   EXPECT_EQ(dir.Read(kIn), "3 2\r\n");
 }
 
+TEST(EndToEndWindows, InputTooLargeForMemoryIsNotEnoughMemory) {
+  ScratchDir dir;
+  dir.Write(kIn, "2147483647 1");
+  EXPECT_TRUE(IsStop(RunIn(dir), 8));
+  EXPECT_EQ(dir.Read(kOut), "");
+}
+
 }  // namespace

@@ -16,8 +16,9 @@ struct RunResult {
   std::string out;         // everything written to standard output
 };
 
-// What a test may change in the child just before the program starts (limits, user). POSIX only:
-// on Windows a setup is refused.
+// What a test may change in the child just before the program starts (limits, user, standard
+// streams). It runs in the child of fork(), so it may only make async-signal-safe calls: no
+// allocation, no locks, no stdio. POSIX only: on Windows a setup is refused.
 using ChildSetup = std::function<void()>;
 
 // Runs `program` with `args` in `dir`, standard input from /dev/null, standard output captured.

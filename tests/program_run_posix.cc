@@ -1,10 +1,12 @@
 #include "tests/program_run.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,29 +18,46 @@ namespace {
   std::abort();
 }
 
+// In the child: closes every descriptor from 3 up, so that the program inherits nothing of the
+// test's (another thread may have files open, even a pipe's end the program writes to).
+void CloseInheritedFiles(int limit) {
+  if (close_range(3, ~0u, 0) == 0) return;
+  for (int fd = 3; fd < limit; ++fd) close(fd);
+}
+
 }  // namespace
 
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const std::vector<std::string>& args, const ChildSetup& setup) {
+  // Everything that allocates or may take a lock is done before fork(): another thread of the
+  // test may hold the allocator's lock, and the child may only make async-signal-safe calls.
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  struct rlimit files;
+  int file_limit = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 65536
+                       ? static_cast<int>(files.rlim_cur)
+                       : 65536;
   int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) Die("pipe");
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) Die("pipe2");
+  int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (null_fd < 0) Die("open /dev/null");
+
   pid_t pid = fork();
   if (pid < 0) Die("fork");
   if (pid == 0) {
-    close(pipe_fds[0]);
-    int null_fd = open("/dev/null", O_RDONLY);
-    if (null_fd < 0 || dup2(null_fd, 0) < 0 || dup2(pipe_fds[1], 1) < 0 || chdir(dir.c_str()) != 0) {
-      _exit(200);
-    }
+    if (dup2(null_fd, 0) < 0 || dup2(pipe_fds[1], 1) < 0 || chdir(dir.c_str()) != 0) _exit(200);
+    CloseInheritedFiles(file_limit);
+    // The program must protect itself from these signals; the test's own handling is not passed on.
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
     if (setup) setup();
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(201);
   }
   close(pipe_fds[1]);
+  close(null_fd);
   RunResult result;
   char chunk[4096];
   for (;;) {

@@ -1,15 +1,16 @@
 // Fuzz target for the integer reader: arbitrary bytes as the input file, read token by token.
 //
 // Each value is checked against a conversion done apart from the program: the bytes are split
-// into tokens here, and for a token of an optional sign and decimal or hexadecimal digits the
-// standard library's std::from_chars decides the value and whether it fits. The sanitizers catch
-// any overflow or out-of-bounds access on the way.
+// into tokens here, a regular expression of the valid shapes decides the sign, the marker and the
+// digits, and the standard library's std::from_chars decides the value and whether it fits. The
+// sanitizers catch any overflow or out-of-bounds access on the way.
 
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,35 +25,40 @@ namespace {
   std::abort();
 }
 
-// The value of `token`, or nothing when it is no valid integer.
+// The shapes of a valid token, as a regular expression: an optional sign, then decimal digits
+// or a hexadecimal marker and hexadecimal digits. Written from the token rules, not from the
+// reader's code: 1 the sign, 2 the decimal digits, 3 the marker, 4 the hexadecimal digits.
+const std::regex& TokenShape() {
+  static const std::regex shape("([+-]?)(?:([0-9]+)|(\\$|x|X|0x|0X)([0-9A-Fa-f]+))");
+  return shape;
+}
+
+// The value of `token`, or nothing when it is no valid integer. The digits' value, and whether
+// it is in range, come from std::from_chars.
 std::optional<std::int32_t> ExpectedValue(std::string_view token) {
-  bool negative = false;
-  if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
-    negative = token[0] == '-';
-    token.remove_prefix(1);
-  }
-  int base = 10;
-  if (!token.empty() && (token[0] == '$' || token[0] == 'x' || token[0] == 'X')) {
-    base = 16;
-    token.remove_prefix(1);
-  } else if (token.size() >= 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
-    base = 16;
-    token.remove_prefix(2);
-  }
-  if (token.empty()) return std::nullopt;
+  std::match_results<std::string_view::const_iterator> parts;
+  if (!std::regex_match(token.begin(), token.end(), parts, TokenShape())) return std::nullopt;
+  const bool negative = parts[1].str() == "-";
+  const bool hex = parts[3].matched;
+  const std::string digits = hex ? parts[4].str() : parts[2].str();
   std::uint64_t magnitude = 0;
-  auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), magnitude, base);
-  if (error != std::errc{} || end != token.data() + token.size()) return std::nullopt;
-  std::int64_t value;
-  if (base == 16) {
+  auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, hex ? 16 : 10);
+  if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  if (hex) {
+    // Any 32-bit pattern, read as two's complement, then negated (so -$80000000 stays -2^31).
     if (magnitude > 0xFFFFFFFFu) return std::nullopt;
-    value = magnitude >= 0x80000000u ? static_cast<std::int64_t>(magnitude) - (std::int64_t{1} << 32)
-                                     : static_cast<std::int64_t>(magnitude);
-    if (negative) value = -value;  // -(-2^31) wraps to -2^31, as two's complement does
+    std::int64_t value = magnitude >= 0x80000000u
+                             ? static_cast<std::int64_t>(magnitude) - (std::int64_t{1} << 32)
+                             : static_cast<std::int64_t>(magnitude);
+    if (negative) value = -value;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
   }
-  if (magnitude > (negative ? 0x80000000u : 0x7FFFFFFFu)) return std::nullopt;
-  value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  // The signed value must lie in the 32-bit range; magnitudes beyond 2^31 cannot.
+  if (magnitude > (std::uint64_t{1} << 31)) return std::nullopt;
+  std::int64_t value =
+      negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
   return static_cast<std::int32_t>(value);
 }
 
