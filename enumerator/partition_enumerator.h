@@ -43,8 +43,28 @@ std::uint64_t SearchStorageBytes(std::int32_t n, std::int32_t k);
 // Searches on from element x with `open` blocks open, writing every partition completed on the
 // way; n and k are the set size and the number of blocks. The program calls it once, as
 // PlaceElement(1, 0, n, k). The path is kept in a table, not on the call stack, so any n is safe.
+// Writes from ready text when the output holds its writes back and the shape fits, else by
+// element (see ListingWrites).
 // REQUIRES: blocks 1 .. open hold elements 1 .. x - 1 (nothing when x = 1 and open = 0).
 void PlaceElement(std::int32_t x, std::int32_t open, std::int32_t n, std::int32_t k);
+
+// How a search writes its partitions. By element: from BlockTable and BlockSize, every element
+// through WriteInteger and WriteChar and a check after each, as a character device must get them.
+// From ready text: the text of the partial partition is kept for every level of the search, and
+// the partitions that differ only in where the last element goes are copied into the channel as
+// one statement of ready text with one check. Both give the same bytes in the same writes to a
+// file, and the same file when a write fails.
+enum class ListingWrites { kByElement, kFromReadyText };
+
+// True when ready text can write the partitions of n into k: 1 <= k <= n, and a partition is at
+// most kMaxReadyText bytes (up to about 1000 elements).
+bool ReadyTextFits(std::int32_t n, std::int32_t k);
+
+// PlaceElement with the given way of writing; kFromReadyText falls back to kByElement unless the
+// search starts at element 1 with no block open, the shape fits and the text's memory can be had.
+// For tests that compare the two.
+void PlaceElementWriting(ListingWrites writes, std::int32_t x, std::int32_t open, std::int32_t n,
+                         std::int32_t k);
 
 // Writes rows 1 .. k of the tables as one group: a line per row (a row never opened gives an empty
 // line), then the closing empty line. With k <= 0 only the closing empty line.

@@ -34,6 +34,23 @@ int OpenWithStatus(const char* name, int flags, int* fd, struct stat* info) {
   return 0;
 }
 
+// The rest of a write whose first call took less than all, or failed: a partial transfer is
+// continued, an interrupted call retried. `done` is what the first call returned.
+[[gnu::noinline]] std::int32_t FinishWrite(int fd, const char* data, size_t left, ssize_t done) {
+  for (;;) {
+    if (done < 0) {
+      if (errno != EINTR) return errno;
+    } else if (done == 0) {
+      return EIO;  // no progress on a non-empty write: never loop on it
+    } else {
+      data += done;
+      left -= static_cast<size_t>(done);
+      if (left == 0) return 0;
+    }
+    done = write(fd, data, left);
+  }
+}
+
 }  // namespace
 
 std::int32_t OsStartProcess() {
@@ -114,17 +131,27 @@ std::int32_t OsRead(OsFile file, char* buffer, std::int32_t capacity, std::int32
 }
 
 std::int32_t OsWrite(OsFile file, const char* data, std::int32_t count) {
-  size_t left = static_cast<size_t>(count);
-  while (left > 0) {
-    ssize_t done = write(static_cast<int>(file), data, left);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return errno;
+  if (count <= 0) return 0;
+  // The common case, kept short: the system takes all of it at once.
+  ssize_t done = write(static_cast<int>(file), data, static_cast<size_t>(count));
+  if (done == count) [[likely]] return 0;
+  return FinishWrite(static_cast<int>(file), data, static_cast<size_t>(count), done);
+}
+
+std::int32_t OsWritePieces(OsFile file, const char* data, std::int32_t piece, std::int32_t pieces,
+                           std::int32_t* written) {
+  int fd = static_cast<int>(file);
+  size_t size = static_cast<size_t>(piece);
+  for (std::int32_t i = 0; i < pieces; ++i, data += size) {
+    ssize_t done = write(fd, data, size);
+    if (done != piece) [[unlikely]] {
+      if (std::int32_t code = FinishWrite(fd, data, size, done); code != 0) {
+        *written = i;
+        return code;
+      }
     }
-    if (done == 0) return EIO;  // no progress on a non-empty write: never loop on it
-    data += done;
-    left -= static_cast<size_t>(done);
   }
+  *written = pieces;
   return 0;
 }
 

@@ -3,6 +3,8 @@
 
 #include "textio/text_channel.h"
 
+#include <cstring>
+
 #include "textio/integer_token.h"
 
 TextChannel InputText;
@@ -31,32 +33,54 @@ constexpr std::int32_t kMaxTokenLength = 32;
 
 void Record(std::int32_t code) { PendingIoError = code; }
 
-// Writes out the buffered characters and empties the buffer. Returns false, with the code
-// recorded and the characters dropped, when the write fails; the channel then takes nothing more
-// (the inline paths are closed, the full ones check write_failed).
-bool FlushBuffer(TextChannel& channel) {
-  std::int32_t count = static_cast<std::int32_t>(channel.position);
-  channel.position = 0;
-  if (count == 0) return true;
-  std::int32_t code = OsWrite(channel.file, reinterpret_cast<const char*>(channel.buffer), count);
+// A write to the channel's file has failed with `code`: it is recorded, and the channel takes
+// nothing more (the inline paths are closed, the full ones check write_failed).
+void RecordFailedWrite(TextChannel& channel, std::int32_t code) {
+  Record(code);
+  channel.write_failed = true;
+  channel.fast_end = 0;
+  channel.ready_end = 0;
+}
+
+// Writes `count` characters to the channel's file. Returns false, with the failure recorded, when
+// the write fails.
+bool WriteOut(TextChannel& channel, const char8_t* data, std::int32_t count) {
+  std::int32_t code = OsWrite(channel.file, reinterpret_cast<const char*>(data), count);
   if (code != 0) {
-    Record(code);
-    channel.write_failed = true;
-    channel.fast_end = 0;
+    RecordFailedWrite(channel, code);
     return false;
   }
   return true;
 }
 
+// Writes out the buffered characters and empties the buffer. Returns false, with the code
+// recorded and the characters dropped, when the write fails.
 // True when the channel takes output: open for writing, and no write to its file has failed.
 bool TakesOutput(const TextChannel& channel) {
   return channel.mode == ChannelMode::kWriting && !channel.write_failed;
 }
 
+// Sets the limits of the inline paths for the characters held from `written` on: none when the
+// channel takes no output or a character device must get every write at once.
+void SetWriteLimits(TextChannel& channel) {
+  bool inline_paths = TakesOutput(channel) && !channel.flush_each_write;
+  channel.fast_end = inline_paths ? channel.written + kChannelBufferSize - 2 : 0;
+  channel.ready_end = inline_paths ? channel.written + kChannelBufferSize : 0;
+}
+
+bool FlushBuffer(TextChannel& channel) {
+  const char8_t* held = channel.buffer + channel.written;
+  std::int32_t count = static_cast<std::int32_t>(channel.position - channel.written);
+  channel.position = channel.written = 0;
+  bool done = count == 0 || WriteOut(channel, held, count);
+  SetWriteLimits(channel);
+  return done;
+}
+
 // Buffers one character, writing the buffer out the moment it is full. False when that failed.
 bool PutChar(TextChannel& channel, char c) {
   channel.buffer[channel.position++] = static_cast<char8_t>(c);
-  if (channel.position == kChannelBufferSize) return FlushBuffer(channel);
+  if (channel.position - channel.written == kChannelBufferSize) return FlushBuffer(channel);
   return true;
 }
 
@@ -65,6 +89,7 @@ void MarkClosed(TextChannel& channel) {
   channel.file = kOsNoFile;
   channel.mode = ChannelMode::kClosed;
   channel.fast_end = 0;
+  channel.ready_end = 0;
 }
 
 // The end of a write operation: a character device gets its output at once.
@@ -132,10 +157,10 @@ void OpenForWriting(TextChannel& channel) {
   }
   channel.file = file;
   channel.mode = ChannelMode::kWriting;
-  channel.position = 0;
+  channel.position = channel.written = 0;
   channel.write_failed = false;
   channel.flush_each_write = OsIsCharacterDevice(file);
-  channel.fast_end = channel.flush_each_write ? 0 : kChannelBufferSize - 2;
+  SetWriteLimits(channel);
 }
 
 std::int32_t ReadInteger(TextChannel& channel) {
@@ -200,6 +225,41 @@ void EndLineSlow(TextChannel& channel) {
   EndWrite(channel);
 }
 
+void CommitReadyTextSlow(TextChannel& channel, std::ptrdiff_t end) {
+  if (!TakesOutput(channel)) return;
+  // Every full buffer's worth, in order, each in a write of its own, as the characters would
+  // have filled the buffer one by one.
+  std::ptrdiff_t written = channel.written;
+  if (std::int32_t buffers = static_cast<std::int32_t>((end - written) / kChannelBufferSize)) {
+    std::int32_t done = 0;
+    std::int32_t code =
+        OsWritePieces(channel.file, reinterpret_cast<const char*>(channel.buffer + written),
+                      kChannelBufferSize, buffers, &done);
+    if (code != 0) {
+      RecordFailedWrite(channel, code);
+      channel.position = channel.written = 0;
+      return;
+    }
+    written += std::ptrdiff_t{buffers} * kChannelBufferSize;
+  }
+  // Far enough in: the characters held, fewer than a buffer's worth, move back to the start. A
+  // full buffer's worth is copied, which the room after the text allows: a fixed size that needs
+  // no loop. The two ranges do not overlap.
+  if (written >= kSlideLimit) {
+    std::memcpy(channel.buffer, channel.buffer + written, kChannelBufferSize);
+    end -= written;
+    written = 0;
+  }
+  channel.position = end;
+  channel.written = written;
+  if (channel.flush_each_write) {
+    FlushBuffer(channel);  // a character device gets the rest at once
+    return;
+  }
+  channel.fast_end = written + kChannelBufferSize - 2;
+  channel.ready_end = written + kChannelBufferSize;
+}
+
 void Close(TextChannel& channel) {
   if (channel.mode == ChannelMode::kClosed) return;
   if (channel.mode == ChannelMode::kWriting && !FlushBuffer(channel)) return;
@@ -209,10 +269,10 @@ void Close(TextChannel& channel) {
 }
 
 void FlushQuietly(TextChannel& channel) {
-  if (!TakesOutput(channel) || channel.position == 0) return;
-  std::int32_t count = static_cast<std::int32_t>(channel.position);
-  channel.position = 0;
-  OsWrite(channel.file, reinterpret_cast<const char*>(channel.buffer), count);
+  if (!TakesOutput(channel) || channel.position == channel.written) return;
+  std::int32_t count = static_cast<std::int32_t>(channel.position - channel.written);
+  OsWrite(channel.file, reinterpret_cast<const char*>(channel.buffer + channel.written), count);
+  channel.position = channel.written = 0;
 }
 
 void CloseQuietly(TextChannel& channel) {

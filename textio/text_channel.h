@@ -23,7 +23,19 @@
 #include "textio/os_file.h"
 #include "textio/runtime_error.h"
 
+// Output reaches the file in writes of this many characters, the last one of a run shorter.
 inline constexpr std::int32_t kChannelBufferSize = 128;
+
+// Ready text (see ReadyText): the most characters one statement may hand over, and the bytes past
+// them that a caller's wide stores may touch without counting them.
+inline constexpr std::ptrdiff_t kMaxReadyText = 4096;
+inline constexpr std::ptrdiff_t kReadyTextSlack = 64;
+static_assert(kReadyTextSlack <= kChannelBufferSize);
+
+// How far written-out output may advance through the buffer before the characters still held
+// move back to its start: ready text that fills buffers is written from where it stands, and
+// the move is paid once per kSlideLimit characters.
+inline constexpr std::ptrdiff_t kSlideLimit = 32 * kChannelBufferSize;
 
 // Recorded by ReadInteger for a token that is not a valid integer.
 inline constexpr std::int32_t kMalformedNumber = 106;
@@ -37,18 +49,27 @@ struct TextChannel {
   ChannelMode mode = ChannelMode::kClosed;
   OsFile file = kOsNoFile;           // the open file while mode is not kClosed
   // Indices into the buffer are pointer-sized, so the inline writes need no conversions.
-  std::ptrdiff_t position = 0;       // writing: characters buffered; reading: next unread one
+  std::ptrdiff_t position = 0;       // writing: end of the buffered characters; reading: next unread
   std::ptrdiff_t count = 0;          // reading: valid characters in the buffer
-  // Writing to a file that holds output back: kChannelBufferSize - 2; otherwise 0. Below it, up
-  // to two characters fit without filling the buffer, and the write operations take their inline
-  // path: no flush can be due and nothing can fail.
+  // Writing: the characters before it have been written out; those held are [written, position),
+  // fewer than kChannelBufferSize between statements.
+  std::ptrdiff_t written = 0;
+  // Writing to a file that holds output back: written + kChannelBufferSize - 2; otherwise 0.
+  // Below it, up to two characters fit without filling the buffer, and the write operations take
+  // their inline path: no flush can be due and nothing can fail.
   std::ptrdiff_t fast_end = 0;
+  // Writing to a file that holds output back: written + kChannelBufferSize; otherwise 0. Ready
+  // text that ends below it stays buffered and is taken inline; the rest goes to the full commit.
+  std::ptrdiff_t ready_end = 0;
   bool data_ended = false;           // reading: a character of code 26 has ended the data
   bool flush_each_write = false;     // writing to a character device: no output is held back
   // Writing: a write of the buffer to the file has failed. From then on nothing more is taken or
   // written, so the file holds exactly the output up to the failed write's buffer.
   bool write_failed = false;
-  char8_t buffer[kChannelBufferSize];
+  // The held characters start before kSlideLimit; the room after them takes one statement's
+  // ready text and its slack, and a full buffer's worth beyond the text can be read, so that
+  // moving the held characters back is one copy of fixed size.
+  char8_t buffer[kSlideLimit + kChannelBufferSize + kMaxReadyText + kChannelBufferSize];
 };
 
 // The program's input ("partitions.in") and output ("partitions.out") channels.
@@ -89,6 +110,20 @@ inline void WriteInteger(TextChannel& channel, std::int32_t value);
 inline void WriteChar(TextChannel& channel, char c);
 inline void EndLine(TextChannel& channel);
 
+// Ready text, for a caller that renders a whole statement itself: it stores up to kMaxReadyText
+// characters from ReadyText(channel) on (and may store up to kReadyTextSlack bytes past them,
+// which are not counted), then hands them over with CommitReadyText(channel, end of the text).
+// The characters are taken as if written one by one: each full kChannelBufferSize of them is
+// written to the file, a character device gets them at once, and a failed write records its code
+// and drops the rest. A channel that takes no output (closed, or after a failed write) takes
+// nothing. REQUIRES: nothing else written to the channel between ReadyText and the commit.
+inline char8_t* ReadyText(TextChannel& channel);
+inline void CommitReadyText(TextChannel& channel, char8_t* end);
+
+// True while the channel collects its output into full writes: open for writing to a file that
+// is not a character device, and no write has failed.
+inline bool HoldsOutputBack(const TextChannel& channel) { return channel.ready_end != 0; }
+
 // Writes out a writing channel's buffer, then closes the file. When that write fails the code is
 // recorded and the channel stays open, its buffer empty. After an earlier failed write there is
 // nothing to write, and the file is just closed. A failed close records its code. A closed
@@ -114,6 +149,7 @@ inline void CheckIo(const char* file = __builtin_FILE(), std::uint32_t line = __
 [[gnu::cold]] void WriteIntegerSlow(TextChannel& channel, std::int32_t value);
 [[gnu::cold]] void WriteCharSlow(TextChannel& channel, char c);
 [[gnu::cold]] void EndLineSlow(TextChannel& channel);
+[[gnu::cold]] void CommitReadyTextSlow(TextChannel& channel, std::ptrdiff_t end);
 
 // Inline paths for the common case: the characters fit without filling the buffer, so nothing is
 // written to the file and nothing can fail; everything else goes to the full operations.
@@ -158,6 +194,17 @@ inline void EndLine(TextChannel& channel) {
     return;
   }
   EndLineSlow(channel);
+}
+
+inline char8_t* ReadyText(TextChannel& channel) { return channel.buffer + channel.position; }
+
+inline void CommitReadyText(TextChannel& channel, char8_t* end) {
+  std::ptrdiff_t at = end - channel.buffer;
+  if (at < channel.ready_end) [[likely]] {
+    channel.position = at;
+    return;
+  }
+  CommitReadyTextSlow(channel, at);
 }
 
 #endif  // TEXTIO_TEXT_CHANNEL_H_
