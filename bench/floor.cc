@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
   OsFile out = kOsNoFile;
   if (std::int32_t code = OsOpenForReading(argv[1], &in); code != 0) return code;
   if (std::int32_t code = OsOpenForWriting(argv[2], &out); code != 0) return code;
-  static char data[1 << 16];  // a multiple of 128, so a full buffer is written out whole
+  // A multiple of 128, so a full buffer is written out whole; aligned as the program's buffer is.
+  alignas(128) static char data[1 << 16];
   std::int32_t held = 0;       // bytes read but not yet written
   for (;;) {
     std::int32_t got = 0;

@@ -88,8 +88,11 @@ struct ElementText {
 static_assert(sizeof(ElementText) == 16);
 
 constexpr std::ptrdiff_t kTextStore = 16;  // an element's text is stored whole
-constexpr std::ptrdiff_t kCopyUnit = 32;   // texts are copied in units of this size
-static_assert(2 * kCopyUnit <= kReadyTextSlack + 4);  // see CopyText
+constexpr std::ptrdiff_t kCopyUnit = 16;   // copies of fixed size are whole numbers of these
+constexpr int kMaxCopyUnits = 4;           // the largest copy of fixed size
+constexpr std::ptrdiff_t kCopyStep = 32;   // copies of any size go in steps of this size
+static_assert(kMaxCopyUnits * kCopyUnit <= kReadyTextSlack + 4);  // see CopyText
+static_assert(kCopyStep <= kReadyTextSlack);
 
 void* g_ready_storage = nullptr;
 std::int64_t g_ready_n = 0;
@@ -135,8 +138,8 @@ bool ReserveReadyText(std::int64_t n, std::int64_t k) {
   std::size_t level_cuts = level_lengths;
   std::size_t line_lengths = RoundUp(static_cast<std::size_t>(k + 1) * sizeof(std::int32_t));
   std::size_t texts = static_cast<std::size_t>(n + 1) * sizeof(ElementText);
-  char* storage =
-      static_cast<char*>(std::calloc(1, levels + level_lengths + level_cuts + line_lengths + texts));
+  std::size_t bytes = levels + level_lengths + level_cuts + line_lengths + texts;
+  char* storage = static_cast<char*>(std::calloc(1, bytes));
   if (storage == nullptr) return false;
   g_ready_storage = storage;
   g_ready_n = n;
@@ -172,20 +175,21 @@ bool ReserveReadyText(std::int64_t n, std::int64_t k) {
 
 // Copies `bytes` from `from` to `to`. With Units > 0 it copies Units * kCopyUnit bytes whatever
 // `bytes` is (at most that many): a few vector moves and no branch, where a loop would become a
-// call. With Units = 0 any `bytes`, one unit at least. Bytes past the end are read and written;
-// the callers' texts leave room for them: at most kCopyUnit - 1 with Units = 0 or 1, and with
-// Units = 2 at most 2 * kCopyUnit - 4, as a partition's text ends in two line ends.
+// call. With Units = 0 any `bytes`, in steps of kCopyStep, one step at least. Bytes past the end
+// are read and written; the callers' texts leave room for them: at most kCopyStep - 1 with
+// Units = 0, and with Units > 0 at most Units * kCopyUnit - 4, as a partition's text ends in two
+// line ends.
 template <int Units>
 void CopyText(char8_t* to, const char8_t* from, std::ptrdiff_t bytes) {
   if constexpr (Units > 0) {
     std::memcpy(to, from, Units * kCopyUnit);
     (void)bytes;
   } else {
-    std::memcpy(to, from, kCopyUnit);
-    if (bytes > kCopyUnit) {
-      std::memcpy(to + kCopyUnit, from + kCopyUnit, kCopyUnit);
-      if (bytes > 2 * kCopyUnit) [[unlikely]] {
-        CopyLonger(to + 2 * kCopyUnit, from + 2 * kCopyUnit, bytes - 2 * kCopyUnit);
+    std::memcpy(to, from, kCopyStep);
+    if (bytes > kCopyStep) {
+      std::memcpy(to + kCopyStep, from + kCopyStep, kCopyStep);
+      if (bytes > 2 * kCopyStep) [[unlikely]] {
+        CopyLonger(to + 2 * kCopyStep, from + 2 * kCopyStep, bytes - 2 * kCopyStep);
       }
     }
   }
@@ -220,13 +224,15 @@ void EndStatement() {
 // Partitions that n's joins complete, rows [row, last) of them, into `out`: `base` (level n - 1,
 // `length` bytes) with n's text put in where line `row` ends, one after another. `line_end` is
 // where line `row - 1`'s CR LF ends in the base (0 for row 1), and moves on to line `last - 1`'s.
-// Returns the end of the text. Units as for CopyText. Everything the loop reads more than once is
-// in locals, which the stores into the channel's buffer cannot change, so the compiler keeps them
-// in registers.
+// Returns the end of the text. Units as for CopyText. The numbers the loop reads more than once
+// are in locals, which the stores into the channel's buffer cannot change, so the compiler keeps
+// them in registers.
 template <int Units>
-[[gnu::always_inline]] inline char8_t* InsertAtLineEnds(char8_t* out, const char8_t* base, std::ptrdiff_t length,
-                          const ElementText& element, std::int64_t row, std::int64_t last,
-                          std::ptrdiff_t& line_end) {
+[[gnu::always_inline]] inline char8_t* InsertAtLineEnds(char8_t* out, const char8_t* base,
+                                                        std::ptrdiff_t length,
+                                                        const ElementText& element,
+                                                        std::int64_t row, std::int64_t last,
+                                                        std::ptrdiff_t& line_end) {
   const std::int32_t* line_length = g_line_length;
   const std::ptrdiff_t inserted = element.length;
   const std::ptrdiff_t size = length + inserted;
@@ -235,11 +241,9 @@ template <int Units>
   std::memcpy(text, &element, kTextStore);
   if constexpr (Units > 0) {
     constexpr std::ptrdiff_t kHead = Units * kCopyUnit;
-    char8_t head[kHead];
-    std::memcpy(head, base, kHead);
     for (; row < last; ++row) {
       cut += line_length[row];
-      std::memcpy(out, head, kHead);
+      std::memcpy(out, base, kHead);
       std::memcpy(out + cut, text, kTextStore);
       std::memcpy(out + cut + inserted, base + cut, kHead);
       out += size;
@@ -269,8 +273,8 @@ void MakeRoom(std::ptrdiff_t bytes) {
 
 // All the partitions that n's joins complete, lines 1 .. k in turn.
 template <int Units>
-[[gnu::always_inline]] inline void WriteJoinsOfLast(const char8_t* base, std::ptrdiff_t length, const ElementText& text,
-                      std::int64_t k) {
+[[gnu::always_inline]] inline void WriteJoinsOfLast(const char8_t* base, std::ptrdiff_t length,
+                                                    const ElementText& text, std::int64_t k) {
   const std::ptrdiff_t size = length + text.length;
   std::ptrdiff_t cut = 0;
   if (k * size <= kMaxReadyText) {  // all in one statement: one look for room
@@ -433,13 +437,19 @@ struct ReadyPartials {
   }
   // Calls `copy.template operator()<Units>()` with the Units for CopyText that texts of at most
   // `length` bytes, ending in two line ends, allow: one copy of fixed size for the commonest
-  // shapes, whatever the line.
+  // shapes, whatever the line (a text's parts before and after a line's end are at most
+  // length - 2 bytes).
   template <typename Copy>
   static void ByCopySize(std::ptrdiff_t length, Copy copy) {
-    if (length <= kCopyUnit + 2) {
+    static_assert(kMaxCopyUnits == 4);
+    if (length <= 1 * kCopyUnit + 2) {
       copy.template operator()<1>();
     } else if (length <= 2 * kCopyUnit + 2) {
       copy.template operator()<2>();
+    } else if (length <= 3 * kCopyUnit + 2) {
+      copy.template operator()<3>();
+    } else if (length <= 4 * kCopyUnit + 2) {
+      copy.template operator()<4>();
     } else {
       copy.template operator()<0>();
     }

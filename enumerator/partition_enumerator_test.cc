@@ -199,7 +199,9 @@ TEST(PartitionEnumerator, StorageFitsTheShapeExactly) {
       {2, 3, 4 * (2 + 1 + 2 + 3)},
       {10, 5, 4 * (5 + 1 + 5 * 6 + 11)},
   };
-  for (const auto& c : kCases) EXPECT_EQ(SearchStorageBytes(c.n, c.k), c.bytes) << c.n << " " << c.k;
+  for (const auto& c : kCases) {
+    EXPECT_EQ(SearchStorageBytes(c.n, c.k), c.bytes) << c.n << " " << c.k;
+  }
 }
 
 TEST(PartitionEnumerator, StorageIsBoundedAndComputedWithoutOverflow) {
@@ -223,37 +225,106 @@ TEST(PartitionEnumeratorDeathTest, InputTooLargeForMemoryStopsBeforeWriting) {
               "^Runtime error  12 at " + kAnySite + "\r\n\\[exit 12 out= open=0\\]$");
 }
 
-// The search as the program runs it: the listing, the close, and the check after it.
-void SearchAndClose(std::int32_t n, std::int32_t k) {
-  PlaceElement(1, 0, n, k);
+// The search as the program runs it, writing the given way: the listing, the close, and the
+// check after it.
+void SearchAndClose(ListingWrites writes, std::int32_t n, std::int32_t k) {
+  PlaceElementWriting(writes, 1, 0, n, k);
   Close(OutputText);
   CheckIo();
 }
 
+const ListingWrites kBothWays[] = {ListingWrites::kByElement, ListingWrites::kFromReadyText};
+
+std::string Name(ListingWrites writes) {
+  return writes == ListingWrites::kByElement ? "by element" : "from ready text";
+}
+
 // A write that fails once, when the next would succeed: the run stops with its code, and the file
-// holds exactly the writes before it, a prefix of the listing made of whole 128-byte writes. Every
-// write of 10 into 9 fails in turn: writes that end after a space, after a line end and inside
-// the number 10, and the last buffer, written at the close.
+// holds exactly the writes before it, a prefix of the listing made of whole 128-byte writes, the
+// same whichever way the listing is written. Every write of 10 into 9 and 11 into 10 fails in
+// turn: writes that end after a space, after a line end and inside a number, and the last
+// buffer, written at the close; and some of 100 into 99, whose partitions are longer than the
+// copies of fixed size and span statements.
 TEST(PartitionEnumeratorDeathTest, FailedWriteLeavesAnExactPrefixOfTheListing) {
-  const std::string full = Listing(10, 9);
-  const std::size_t writes = (full.size() + 127) / 128;
-  ASSERT_GT(full.size() % 128, 0u);  // so the last write is the close's partial buffer
+  const struct {
+    std::int32_t n, k;
+    std::vector<std::size_t> fail;  // the writes that fail, from 1; all of them when empty
+  } kCases[] = {
+      {10, 9, {}},
+      {11, 10, {}},
+      {100, 99, {1, 2, 32, 33, 34, 100}},
+  };
   bool inside_number = false;
-  for (std::size_t i = 1; i <= writes; ++i) {
-    SCOPED_TRACE("write " + std::to_string(i) + " of " + std::to_string(writes));
-    std::size_t kept = 128 * (i - 1);
-    if (i < writes && std::isdigit(full[128 * i - 1]) && std::isdigit(full[128 * i])) {
-      inside_number = true;
+  for (const auto& c : kCases) {
+    const std::string full = Listing(c.n, c.k);
+    const std::size_t writes = (full.size() + 127) / 128;
+    std::vector<std::size_t> fail = c.fail;
+    if (fail.empty()) {
+      ASSERT_GT(full.size() % 128, 0u);  // so the last write is the close's partial buffer
+      for (std::size_t i = 1; i <= writes; ++i) fail.push_back(i);
     }
-    ResetChannels();
-    OpenTestOutput();
-    FakeOsFailWrite(static_cast<int>(i), 5);
-    FakeOsReportAtExit("out");
-    EXPECT_EXIT(SearchAndClose(10, 9), ::testing::ExitedWithCode(5),
-                "^Runtime error   5 at " + kAnySite + "\r\n\\[exit 5 out=" +
-                    full.substr(0, kept) + " open=0\\]$");
+    for (std::size_t i : fail) {
+      ASSERT_LE(i, writes);
+      if (i < writes && std::isdigit(full[128 * i - 1]) && std::isdigit(full[128 * i])) {
+        inside_number = true;
+      }
+      for (ListingWrites way : kBothWays) {
+        SCOPED_TRACE(std::to_string(c.n) + " into " + std::to_string(c.k) + ", write " +
+                     std::to_string(i) + " of " + std::to_string(writes) + ", " + Name(way));
+        ResetChannels();
+        OpenTestOutput();
+        FakeOsFailWrite(static_cast<int>(i), 5);
+        FakeOsReportAtExit("out");
+        EXPECT_EXIT(SearchAndClose(way, c.n, c.k), ::testing::ExitedWithCode(5),
+                    "^Runtime error   5 at " + kAnySite + "\r\n\\[exit 5 out=" +
+                        full.substr(0, 128 * (i - 1)) + " open=0\\]$");
+      }
+    }
   }
-  EXPECT_TRUE(inside_number) << "no write of the listing ends inside a number";
+  EXPECT_TRUE(inside_number) << "no failed write of the listings ends inside a number";
+}
+
+// What a search writes to a file: every write's size and, together, their bytes.
+struct Writes {
+  std::vector<std::int32_t> sizes;
+  std::string content;
+  std::int32_t code;
+};
+
+Writes WritesOf(ListingWrites writes, std::int32_t n, std::int32_t k) {
+  ResetChannels();
+  OpenTestOutput();
+  PlaceElementWriting(writes, 1, 0, n, k);
+  Close(OutputText);
+  return Writes{FakeOsWriteSizes(), FakeOsFileContent("out"), PendingIoError};
+}
+
+// The listing from ready text is the listing written element by element, in the same writes up
+// to and with the close: for every shape up to 11 elements and 12 blocks, and for shapes beyond
+// with numbers of three and four digits, long partitions, one block, and more blocks than
+// elements. The shapes that ready text takes do take it, so the comparison means something.
+TEST(PartitionEnumerator, ReadyTextMakesTheSameWritesAsElementWrites) {
+  struct Shape {
+    std::int32_t n, k;
+  };
+  std::vector<Shape> shapes;
+  for (std::int32_t n = 0; n <= 11; ++n) {
+    for (std::int32_t k = 0; k <= 12; ++k) shapes.push_back({n, k});
+  }
+  const Shape kBeyond[] = {{100, 99}, {31, 30}, {21, 18}, {150, 1}, {1030, 1}, {1039, 1},
+                           {1040, 1}, {2, 40},  {-5, 3}};
+  shapes.insert(shapes.end(), std::begin(kBeyond), std::end(kBeyond));
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.n) + " into " + std::to_string(shape.k));
+    const bool fits = 1 <= shape.k && shape.k <= shape.n && shape.n < 1040;
+    EXPECT_EQ(ReadyTextFits(shape.n, shape.k), fits);
+    Writes by_element = WritesOf(ListingWrites::kByElement, shape.n, shape.k);
+    Writes ready = WritesOf(ListingWrites::kFromReadyText, shape.n, shape.k);
+    EXPECT_EQ(by_element.code, 0);
+    EXPECT_EQ(ready.code, 0);
+    EXPECT_EQ(ready.sizes, by_element.sizes);
+    ASSERT_EQ(ready.content, by_element.content);
+  }
 }
 
 // On a character device every statement reaches it at once: the bytes are the listing's, in one

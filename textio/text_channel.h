@@ -49,7 +49,7 @@ struct TextChannel {
   ChannelMode mode = ChannelMode::kClosed;
   OsFile file = kOsNoFile;           // the open file while mode is not kClosed
   // Indices into the buffer are pointer-sized, so the inline writes need no conversions.
-  std::ptrdiff_t position = 0;       // writing: end of the buffered characters; reading: next unread
+  std::ptrdiff_t position = 0;       // writing: end of the held characters; reading: next unread
   std::ptrdiff_t count = 0;          // reading: valid characters in the buffer
   // Writing: the characters before it have been written out; those held are [written, position),
   // fewer than kChannelBufferSize between statements.
@@ -68,8 +68,10 @@ struct TextChannel {
   bool write_failed = false;
   // The held characters start before kSlideLimit; the room after them takes one statement's
   // ready text and its slack, and a full buffer's worth beyond the text can be read, so that
-  // moving the held characters back is one copy of fixed size.
-  char8_t buffer[kSlideLimit + kChannelBufferSize + kMaxReadyText + kChannelBufferSize];
+  // moving the held characters back is one copy of fixed size. Aligned so that every write of a
+  // full buffer's worth covers whole cache lines and never crosses a page.
+  alignas(kChannelBufferSize) char8_t
+      buffer[kSlideLimit + kChannelBufferSize + kMaxReadyText + kChannelBufferSize];
 };
 
 // The program's input ("partitions.in") and output ("partitions.out") channels.

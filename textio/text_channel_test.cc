@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,83 @@ TEST_F(TextChannelTest, CharacterDeviceTakesNothingAfterAFailedWrite) {
   Close(OutputText);
   EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{1, 1}));
   EXPECT_EQ(FakeOsFileContent("out"), "7");
+}
+
+// Hands `text` over as one statement of ready text, with the slack after it scribbled on, as wide
+// stores may leave it: none of that may reach the file.
+void PutReadyText(const std::string& text) {
+  char8_t* out = ReadyText(OutputText);
+  std::memcpy(out, text.data(), text.size());
+  std::memset(out + text.size(), '#', kReadyTextSlack);
+  CommitReadyText(OutputText, out + text.size());
+}
+
+// Statements of ready text of every size from 1 to the most one may hold, between single writes,
+// over many times the distance at which the held characters move back: the bytes, and the writes
+// of exactly 128 characters each but the last, are those of writing it all character by character.
+TEST_F(TextChannelTest, ReadyTextGivesTheBytesAndWritesOfCharacterWrites) {
+  OpenOutput();
+  std::string expected;
+  std::int64_t size = 1;
+  for (int statement = 0; expected.size() < 40 * kSlideLimit; ++statement) {
+    size = size * 37 % kMaxReadyText + 1;  // 1 .. kMaxReadyText, scattered
+    std::string text;
+    for (std::int64_t i = 0; i < size; ++i) text += static_cast<char>('a' + (statement + i) % 26);
+    PutReadyText(text);
+    expected += text;
+    if (statement % 3 == 0) {
+      WriteInteger(OutputText, statement);
+      EndLine(OutputText);
+      expected += std::to_string(statement) + "\r\n";
+    }
+  }
+  PutReadyText(std::string(kMaxReadyText, 'z'));
+  expected += std::string(kMaxReadyText, 'z');
+  Close(OutputText);
+  EXPECT_EQ(PendingIoError, 0);
+  ASSERT_EQ(FakeOsFileContent("out"), expected);
+  const std::vector<std::int32_t>& sizes = FakeOsWriteSizes();
+  ASSERT_EQ(sizes.size(), (expected.size() + 127) / 128);
+  for (std::size_t i = 0; i + 1 < sizes.size(); ++i) ASSERT_EQ(sizes[i], 128) << "write " << i;
+}
+
+TEST_F(TextChannelTest, ReadyTextReachesACharacterDeviceAtOnce) {
+  OpenOutput(/*device=*/true);
+  PutReadyText(std::string(300, 'x'));
+  EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{128, 128, 44}));
+  PutReadyText("ab");
+  EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{128, 128, 44, 2}));
+  EXPECT_EQ(FakeOsFileContent("out"), std::string(300, 'x') + "ab");
+}
+
+// A write that fails inside a statement of ready text ends the output there, as any failed write:
+// the rest of the statement and everything after it are dropped.
+TEST_F(TextChannelTest, FailedWriteInReadyTextEndsAllOutput) {
+  OpenOutput();
+  WriteChars(100);
+  FakeOsFailWrite(2, 28);
+  PutReadyText(std::string(600, 'r'));
+  EXPECT_EQ(PendingIoError, 28);
+  EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{128, 128}));
+  PendingIoError = 0;
+  PutReadyText("more");
+  WriteChar(OutputText, 'c');
+  FlushQuietly(OutputText);
+  Close(OutputText);
+  EXPECT_EQ(PendingIoError, 0);
+  EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{128, 128}));
+  EXPECT_EQ(FakeOsFileContent("out"), Chars(0, 100) + std::string(28, 'r'));
+}
+
+TEST_F(TextChannelTest, ClosedChannelTakesNoReadyText) {
+  EXPECT_FALSE(HoldsOutputBack(OutputText));
+  PutReadyText("nothing");
+  OpenOutput();
+  EXPECT_TRUE(HoldsOutputBack(OutputText));
+  Close(OutputText);
+  PutReadyText("nothing");
+  EXPECT_TRUE(FakeOsWriteSizes().empty());
+  EXPECT_EQ(FakeOsFileContent("out"), "");
 }
 
 TEST_F(TextChannelTest, PartlyDoneWriteLeavesExactlyWhatFitted) {
