@@ -5,7 +5,9 @@
 #   bench/compare.sh --quick            (small cases only, to check that it runs)
 #
 # 1. Wall time: the program and the floor (the same bytes copied from a file in 128-byte writes)
-#    run alternately on the same case; the median of the pair ratios program / floor.
+#    run alternately on the same case; the median of the pair ratios program / floor. The bare
+#    write calls (the same writes with nothing to read or compute) run in each round too: the
+#    median of program / bare is what the program's own work adds to the system calls.
 # 2. Instructions per output byte on 12 4, counted by valgrind's callgrind (if installed).
 # 3. Peak resident memory for inputs within 10 x 10, against an empty C++ program (GNU time).
 # 4. Throughput for listings of about 25 MB, 100 MB and 450 MB.
@@ -32,9 +34,11 @@ else
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j --target partitions partitions_floor partitions_empty >/dev/null
+cmake --build "$build" -j --target partitions partitions_floor partitions_bare partitions_empty \
+  >/dev/null
 program=$build/driver/partitions
 floor=$build/bench/partitions_floor
+bare=$build/bench/partitions_bare
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -56,6 +60,12 @@ run_floor() {
   t0=$(now); "$floor" "$work/f/listing" "$work/f/copy"; t1=$(now)
   echo $((t1 - t0))
 }
+run_bare() {
+  rm -f "$work/f/bare"
+  local t0 t1
+  t0=$(now); "$bare" "$bytes" "$work/f/bare"; t1=$(now)
+  echo $((t1 - t0))
+}
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 echo "== wall time, $n $k, $pairs alternating pairs"
@@ -65,19 +75,23 @@ bytes=$(stat -c %s "$work/f/listing")
 run_floor >/dev/null
 cmp -s "$work/f/listing" "$work/f/copy" || { echo "floor copy differs"; exit 1; }
 ratios=()
+bare_ratios=()
+ms() { awk -v t="$1" 'BEGIN {print t / 1e6}'; }
 for ((i = 0; i < pairs; i++)); do
   if ((i % 2 == 0)); then
-    tp=$(run_program "$work/p" "$n $k"); tf=$(run_floor)
+    tp=$(run_program "$work/p" "$n $k"); tf=$(run_floor); tb=$(run_bare)
   else
-    tf=$(run_floor); tp=$(run_program "$work/p" "$n $k")
+    tb=$(run_bare); tf=$(run_floor); tp=$(run_program "$work/p" "$n $k")
   fi
   ratio=$(awk -v p="$tp" -v f="$tf" 'BEGIN {printf "%.4f", p / f}')
   ratios+=("$ratio")
-  printf '  pair %2d: program %7.1f ms, floor %7.1f ms, ratio %s\n' "$i" \
-    "$(awk -v t="$tp" 'BEGIN {print t / 1e6}')" "$(awk -v t="$tf" 'BEGIN {print t / 1e6}')" "$ratio"
+  bare_ratios+=("$(awk -v p="$tp" -v b="$tb" 'BEGIN {printf "%.4f", p / b}')")
+  printf '  pair %2d: program %7.1f ms, floor %7.1f ms, bare %7.1f ms, ratio %s\n' "$i" \
+    "$(ms "$tp")" "$(ms "$tf")" "$(ms "$tb")" "$ratio"
 done
 cmp -s "$work/f/listing" "$work/p/partitions.out" || { echo "listing differs between runs"; exit 1; }
 echo "  $bytes bytes; median ratio program / floor: $(printf '%s\n' "${ratios[@]}" | median)"
+echo "  median ratio program / bare write calls: $(printf '%s\n' "${bare_ratios[@]}" | median)"
 
 if command -v valgrind >/dev/null; then
   echo "== instructions per output byte, $count_case (callgrind)"

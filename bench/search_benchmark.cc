@@ -11,7 +11,9 @@
 
 namespace {
 
-void BM_Search(benchmark::State& state) {
+// The search as the program makes it (from ready text), or element by element as on a
+// character device.
+void Search(benchmark::State& state, ListingWrites writes) {
   const auto n = static_cast<std::int32_t>(state.range(0));
   const auto k = static_cast<std::int32_t>(state.range(1));
   std::uint64_t before = SinkBytesWritten();
@@ -19,7 +21,7 @@ void BM_Search(benchmark::State& state) {
     PendingIoError = 0;
     Bind(OutputText, "sink");
     OpenForWriting(OutputText);
-    PlaceElement(1, 0, n, k);
+    PlaceElementWriting(writes, 1, 0, n, k);
     Close(OutputText);
     if (PendingIoError != 0) state.SkipWithError("write failed");
   }
@@ -29,7 +31,12 @@ void BM_Search(benchmark::State& state) {
       benchmark::Counter::kIsRate);
 }
 
+void BM_Search(benchmark::State& state) { Search(state, ListingWrites::kFromReadyText); }
+void BM_SearchByElement(benchmark::State& state) { Search(state, ListingWrites::kByElement); }
+
 BENCHMARK(BM_Search)->Args({10, 5})->Args({12, 4})->Args({13, 4})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchByElement)->Args({10, 5})->Args({12, 4})->Args({13, 4})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
-// The partition search: every partition of {1, ..., n} into exactly k non-empty blocks, written
-// to OutputText the moment it is complete.
+// The partition search: for 1 <= k <= n, every partition of {1, ..., n} into exactly k non-empty
+// blocks, written to OutputText as the search completes it. When 1 <= n < k it ends with a single
+// group whose blocks n + 1 .. k are empty lines; with n <= 0 and k >= 1, k empty lines; with
+// k <= 0, nothing, or one empty line when n <= 0 too.
 //
 // The search places the elements 1, 2, ..., n in increasing order. Each element first opens the
 // next new block, then joins each open block in ascending order; so every partition comes out in
@@ -12,10 +14,13 @@
 // only decrements a count; the stale slots are never written out. The tables are sized once from
 // n and k: min(n, k) rows (no other row is ever opened) of n - k + 1 slots (no block can hold
 // more when 1 <= k <= n; one slot when k > n). With the search's own path they may take at most
-// kMaxSearchStorageBytes.
+// kMaxSearchStorageBytes. While the listing is written from ready text (see ListingWrites), the
+// blocks are kept as the text of the partial partition instead, in storage sized alongside.
 //
-// Errors: every element, every block line and every closing empty line is followed by CheckIo,
-// so a failed write ends the process at once. When the tables cannot be had, the system's code
+// Errors: written element by element, every element, every block line and every closing empty
+// line is followed by CheckIo; from ready text, every statement of ready text (several
+// partitions, at most kMaxReadyText bytes). Either way a failed write ends the process at the
+// next check, and nothing more reaches the file. When the tables cannot be had, the system's code
 // for missing memory is recorded and checked before anything is written.
 
 #ifndef ENUMERATOR_PARTITION_ENUMERATOR_H_
