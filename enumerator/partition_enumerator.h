@@ -29,7 +29,8 @@
 #include <cstdint>
 
 // The capacity for which the listing was first laid out: 10 blocks of 10 elements. The tables are
-// sized from n and k instead, so these bound nothing; within them nothing is any different.
+// sized from n and k instead, so these bound nothing; every shape within them takes under 1 KiB
+// of tables (SearchStorageBytes), and the tests list every one of them.
 inline constexpr std::int32_t MaxBlocks = 10;
 inline constexpr std::int32_t MaxBlockSize = 10;
 

@@ -133,8 +133,8 @@ TEST(PartitionEnumerator, EdgeInputsGiveTheirExactListing) {
 // come strictly in search order, and there are S(n, k) of them.
 TEST(PartitionEnumerator, ListsEveryPartitionOnceInCanonicalFormAndSearchOrder) {
   std::vector<std::pair<int, int>> rows;
-  for (int n = 1; n <= 10; ++n) {
-    for (int k = 1; k <= n; ++k) rows.push_back({n, k});
+  for (int n = 1; n <= MaxBlockSize; ++n) {
+    for (int k = 1; k <= n && k <= MaxBlocks; ++k) rows.push_back({n, k});
   }
   // Beyond ten blocks or ten elements a block: the tables are sized to fit.
   for (auto row : {std::pair{12, 3}, {13, 12}, {11, 11}, {15, 1}, {14, 13}}) rows.push_back(row);
@@ -208,7 +208,9 @@ TEST(PartitionEnumerator, StorageIsBoundedAndComputedWithoutOverflow) {
   EXPECT_EQ(SearchStorageBytes(5, 0), 0u);
   EXPECT_EQ(SearchStorageBytes(0, 5), 0u);
   EXPECT_EQ(SearchStorageBytes(INT_MIN, INT_MAX), 0u);
-  EXPECT_LT(SearchStorageBytes(10, 10), 1024u);
+  for (std::int32_t n = 0; n <= MaxBlockSize; ++n) {
+    for (std::int32_t k = 0; k <= MaxBlocks; ++k) EXPECT_LT(SearchStorageBytes(n, k), 1024u);
+  }
   EXPECT_LT(SearchStorageBytes(1000000, 1), 16u << 20);
   // The worst shapes: rows and slots both near 2^30, and the longest path.
   EXPECT_GT(SearchStorageBytes(INT_MAX, INT_MAX / 2), std::uint64_t{1} << 62);

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-// Forgets all files, failures and records, and closes every channel's view of them.
+// Forgets all files, open handles, planned failures and records. The channels are not touched:
+// a test binds them again (ResetChannels in test_channels.h does both).
 void FakeOsReset();
 
 // Creates or replaces a file. A character device gets every write at once from the channel.
@@ -24,9 +25,10 @@ void FakeOsFailRead(int call, std::int32_t code);
 void FakeOsFailWrite(int call, std::int32_t code);
 void FakeOsFailClose(std::int32_t code);
 void FakeOsFailStart(std::int32_t code);
-// Files stop growing at `bytes`: a write beyond is done in part, then refused with `code`.
+// Files stop growing at `bytes`: a write beyond is done in part, then refused with `code`. There
+// is no limit until this is called.
 void FakeOsLimitFileSize(std::int64_t bytes, std::int32_t code);
-// The most bytes one read delivers (128 by default, as many as asked).
+// The most bytes one read delivers; until this is called, as many as asked.
 void FakeOsSetReadChunk(std::int32_t bytes);
 
 // The size of every write call made to a file, in order.

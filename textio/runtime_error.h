@@ -2,7 +2,8 @@
 //
 // StopWithRuntimeError is the only way the program ends after a failure. It writes out what the
 // output channel still buffers, shows "Runtime error CCC at LLLLLLLL" (the code modulo 256 and the
-// place of the failed check), closes both channels and exits. Nothing else in the program exits.
+// place of the failed check), closes both channels and exits. EndProgram is the normal end; no
+// other code of the program ends the process.
 
 #ifndef TEXTIO_RUNTIME_ERROR_H_
 #define TEXTIO_RUNTIME_ERROR_H_
