@@ -195,12 +195,13 @@ void CopyText(char8_t* to, const char8_t* from, std::ptrdiff_t bytes) {
   }
 }
 
-// `from` (`length` bytes) with `inserted` bytes of `text` put in at `cut`, to `to`.
+// `from` (`length` bytes) with the first `inserted` of the kTextStore bytes at `text` put in at
+// `cut`, to `to`.
 template <int Units>
 void InsertText(char8_t* to, const char8_t* from, std::ptrdiff_t length, std::ptrdiff_t cut,
-                ElementText text, std::ptrdiff_t inserted) {
+                const void* text, std::ptrdiff_t inserted) {
   CopyText<Units>(to, from, cut);
-  std::memcpy(to + cut, &text, kTextStore);
+  std::memcpy(to + cut, text, kTextStore);
   CopyText<Units>(to + cut + inserted, from + cut, length - cut);
 }
 
@@ -239,25 +240,11 @@ template <int Units>
   std::ptrdiff_t cut = line_end;
   char8_t text[kTextStore];
   std::memcpy(text, &element, kTextStore);
-  if constexpr (Units > 0) {
-    constexpr std::ptrdiff_t kHead = Units * kCopyUnit;
-    for (; row < last; ++row) {
-      cut += line_length[row];
-      std::memcpy(out, base, kHead);
-      std::memcpy(out + cut, text, kTextStore);
-      std::memcpy(out + cut + inserted, base + cut, kHead);
-      out += size;
-      cut += 2;
-    }
-  } else {
-    for (; row < last; ++row) {
-      cut += line_length[row];
-      CopyText<0>(out, base, cut);
-      std::memcpy(out + cut, text, kTextStore);
-      CopyText<0>(out + cut + inserted, base + cut, length - cut);
-      out += size;
-      cut += 2;
-    }
+  for (; row < last; ++row) {
+    cut += line_length[row];
+    InsertText<Units>(out, base, length, cut, text, inserted);
+    out += size;
+    cut += 2;
   }
   line_end = cut;
   return out;
@@ -368,7 +355,7 @@ struct ReadyPartials {
   static void Open(std::int64_t row, std::int64_t x) {
     const ElementText& text = g_element_text[x];
     std::ptrdiff_t length = g_level_length[x - 1];
-    InsertText<0>(Level(x), Level(x - 1), length, length - 2, text, text.length + 2);
+    InsertText<0>(Level(x), Level(x - 1), length, length - 2, &text, text.length + 2);
     g_level_length[x] = static_cast<std::int32_t>(length + text.length + 2);
     g_line_length[row] = text.length;
   }
@@ -376,7 +363,7 @@ struct ReadyPartials {
     const ElementText& text = g_element_text[x];
     std::ptrdiff_t length = g_level_length[x - 1];
     std::ptrdiff_t cut = JoinCut(row, x);
-    InsertText<0>(Level(x), Level(x - 1), length, cut, text, text.length);
+    InsertText<0>(Level(x), Level(x - 1), length, cut, &text, text.length);
     g_level_length[x] = static_cast<std::int32_t>(length + text.length);
     g_level_cut[x] = static_cast<std::int32_t>(cut);
     g_line_length[row] += text.length;
@@ -422,7 +409,7 @@ struct ReadyPartials {
       std::ptrdiff_t cut = 0;  // where line `row`'s CR LF starts in the base
       for (std::int64_t row = 1; row <= opened; ++row) {
         cut += g_line_length[row];
-        InsertText<Units>(level, base, base_length, cut, text, text.length);
+        InsertText<Units>(level, base, base_length, cut, &text, text.length);
         g_line_length[row] += text.length;
         if (opened < k) {  // k - 1 blocks: n opens the last one
           Open(k, n);

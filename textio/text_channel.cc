@@ -252,12 +252,8 @@ void CommitReadyTextSlow(TextChannel& channel, std::ptrdiff_t end) {
   }
   channel.position = end;
   channel.written = written;
-  if (channel.flush_each_write) {
-    FlushBuffer(channel);  // a character device gets the rest at once
-    return;
-  }
-  channel.fast_end = written + kChannelBufferSize - 2;
-  channel.ready_end = written + kChannelBufferSize;
+  SetWriteLimits(channel);
+  EndWrite(channel);
 }
 
 void Close(TextChannel& channel) {
