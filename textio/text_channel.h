@@ -1,9 +1,12 @@
 // Text channels: the buffered files through which all of the program's input and output passes.
 //
-// A TextChannel is bound to a file name, opened for reading or for writing, and holds a buffer of
-// 128 characters. Reading delivers integers (ReadInteger); writing takes decimal integers,
-// single characters and CR LF line ends. Output reaches the file when the buffer is full, when the
-// channel is closed and when the program stops; on a character device also after every write.
+// A TextChannel is bound to a file name and opened for reading or for writing. Reading delivers
+// integers (ReadInteger) from chunks of up to 128 characters; writing takes decimal integers,
+// single characters and CR LF line ends, or whole statements of ready text that a caller renders
+// itself (ReadyText). Output reaches the file in writes of 128 characters, each made as soon as
+// 128 are held, and the rest when the channel is closed and when the program stops; a character
+// device gets every write operation at once. Once a write to the file has failed, nothing more
+// is written to it, so the file always holds the output up to the failed write.
 //
 // Error model: no operation stops the program or returns an error. A failing operation records
 // its code in PendingIoError (the operating system's error number, or kMalformedNumber) and
