@@ -34,12 +34,23 @@ TEST(EndToEndWindows, MissingInputLeavesAnOldOutputUntouched) {
   EXPECT_EQ(dir.Read(kOut), "old");
 }
 
-TEST(EndToEndWindows, MalformedNumberStopsWith106AndAnEmptyOutput) {
-  ScratchDir dir;
-  dir.Write(kIn, "3 q");
-  EXPECT_TRUE(IsStop(RunIn(dir), 106));
-  EXPECT_TRUE(dir.Exists(kOut));
-  EXPECT_EQ(dir.Read(kOut), "");
+// Inputs that stop after "partitions.out" is created and before anything is written to it.
+TEST(EndToEndWindows, BadInputStopsWithItsCodeAndAnEmptyOutput) {
+  const struct {
+    const char* input;
+    int code;
+  } kCases[] = {
+      {"3 q", 106},          // a token that is no number
+      {"2147483647 1", 8},   // too large for memory: not enough memory
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.input);
+    ScratchDir dir;
+    dir.Write(kIn, c.input);
+    EXPECT_TRUE(IsStop(RunIn(dir), c.code));
+    EXPECT_TRUE(dir.Exists(kOut));
+    EXPECT_EQ(dir.Read(kOut), "");
+  }
 }
 
 TEST(EndToEndWindows, DirectoryAsOutputIsAccessDenied) {
@@ -58,13 +69,6 @@ TEST(EndToEndWindows, OutputThatIsTheInputIsASharingViolation) {
   std::filesystem::create_hard_link(dir.File(kIn), dir.File(kOut));
   EXPECT_TRUE(IsStop(RunIn(dir), 32));
   EXPECT_EQ(dir.Read(kIn), "3 2\r\n");
-}
-
-TEST(EndToEndWindows, InputTooLargeForMemoryIsNotEnoughMemory) {
-  ScratchDir dir;
-  dir.Write(kIn, "2147483647 1");
-  EXPECT_TRUE(IsStop(RunIn(dir), 8));
-  EXPECT_EQ(dir.Read(kOut), "");
 }
 
 }  // namespace

@@ -53,8 +53,6 @@ bool WriteOut(TextChannel& channel, const char8_t* data, std::int32_t count) {
   return true;
 }
 
-// Writes out the buffered characters and empties the buffer. Returns false, with the code
-// recorded and the characters dropped, when the write fails.
 // True when the channel takes output: open for writing, and no write to its file has failed.
 bool TakesOutput(const TextChannel& channel) {
   return channel.mode == ChannelMode::kWriting && !channel.write_failed;
@@ -68,6 +66,8 @@ void SetWriteLimits(TextChannel& channel) {
   channel.ready_end = inline_paths ? channel.written + kChannelBufferSize : 0;
 }
 
+// Writes out the held characters and empties the buffer. Returns false, with the code recorded
+// and the characters dropped, when the write fails.
 bool FlushBuffer(TextChannel& channel) {
   const char8_t* held = channel.buffer + channel.written;
   std::int32_t count = static_cast<std::int32_t>(channel.position - channel.written);
