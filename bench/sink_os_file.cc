@@ -42,5 +42,7 @@ std::int32_t OsWritePieces(OsFile file, const char* data, std::int32_t piece, st
 std::int32_t OsClose(OsFile) { return 0; }
 bool OsIsCharacterDevice(OsFile) { return false; }
 void OsWriteStandardOutput(const char*, std::int32_t) {}
+void* OsAllocateZeroed(std::size_t bytes) { return std::calloc(1, bytes); }
+void OsRelease(void* memory) { std::free(memory); }
 std::int32_t OsOutOfMemoryCode() { return 12; }
 void OsExit(int status) { std::exit(status); }

@@ -3,12 +3,14 @@
 // is the same on every system; a second system is added by a second os_file_<system>.cc.
 //
 // Every call that can fail returns 0 on success or the operating system's error number of the
-// failed call, passed through unchanged. Short transfers and interrupted calls are handled here,
-// so a caller sees a write as either complete or failed.
+// failed call, passed through unchanged; a failed call that leaves no error number gives the
+// system's code for an I/O error, so a failure never reads as success. Short transfers and
+// interrupted calls are handled here, so a caller sees a write as either complete or failed.
 
 #ifndef TEXTIO_OS_FILE_H_
 #define TEXTIO_OS_FILE_H_
 
+#include <cstddef>
 #include <cstdint>
 
 // An open file of the operating system; kOsNoFile when none.
@@ -53,6 +55,11 @@ bool OsIsCharacterDevice(OsFile file);
 
 // Writes `count` bytes straight to the standard output stream, unbuffered; failures are ignored.
 void OsWriteStandardOutput(const char* data, std::int32_t count);
+
+// `bytes` of zeroed memory, or null when the system cannot give them. Released by OsRelease
+// (null is ignored there).
+void* OsAllocateZeroed(std::size_t bytes);
+void OsRelease(void* memory);
 
 // The system's error number for memory that it cannot give.
 std::int32_t OsOutOfMemoryCode();

@@ -14,6 +14,10 @@
 
 namespace {
 
+// The error number of the call that has just failed. A failed call must never read as success,
+// so one that leaves no error number (a wrapper or shim may) counts as an I/O error.
+int FailureCode() { return errno != 0 ? errno : EIO; }
+
 FileIdentity IdentityOf(const struct stat& info) {
   return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                       static_cast<std::uint64_t>(info.st_ino)};
@@ -25,9 +29,9 @@ int OpenWithStatus(const char* name, int flags, int* fd, struct stat* info) {
   do {
     *fd = open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
   } while (*fd < 0 && errno == EINTR);
-  if (*fd < 0) return errno;
+  if (*fd < 0) return FailureCode();
   if (fstat(*fd, info) != 0) {
-    int code = errno;
+    int code = FailureCode();
     close(*fd);
     return code;
   }
@@ -39,7 +43,7 @@ int OpenWithStatus(const char* name, int flags, int* fd, struct stat* info) {
 [[gnu::noinline]] std::int32_t FinishWrite(int fd, const char* data, size_t left, ssize_t done) {
   for (;;) {
     if (done < 0) {
-      if (errno != EINTR) return errno;
+      if (errno != EINTR) return FailureCode();
     } else if (done == 0) {
       return EIO;  // no progress on a non-empty write: never loop on it
     } else {
@@ -67,10 +71,10 @@ std::int32_t OsStartProcess() {
     do {
       null_fd = open("/dev/null", O_RDWR | O_NOCTTY);
     } while (null_fd < 0 && errno == EINTR);
-    if (null_fd < 0) return errno;
+    if (null_fd < 0) return FailureCode();
     if (null_fd != fd) {
       int rc = dup2(null_fd, fd);
-      int code = errno;
+      int code = FailureCode();
       close(null_fd);
       if (rc < 0) return code;
     }
@@ -108,7 +112,7 @@ std::int32_t OsOpenForWriting(const char* name, OsFile* file) {
       rc = ftruncate(fd, 0);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
-      int code = errno;
+      int code = FailureCode();
       close(fd);
       return code;
     }
@@ -124,7 +128,7 @@ std::int32_t OsRead(OsFile file, char* buffer, std::int32_t capacity, std::int32
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     *count = 0;
-    return errno;
+    return FailureCode();
   }
   *count = static_cast<std::int32_t>(got);
   return 0;
@@ -159,7 +163,7 @@ std::int32_t OsClose(OsFile file) {
   int fd = static_cast<int>(file);
   ForgetOpenInput(fd);
   // On Linux the descriptor is released even when close reports EINTR, so it is not retried.
-  if (close(fd) != 0) return errno;
+  if (close(fd) != 0) return FailureCode();
   return 0;
 }
 
@@ -171,6 +175,10 @@ bool OsIsCharacterDevice(OsFile file) {
 void OsWriteStandardOutput(const char* data, std::int32_t count) {
   OsWrite(STDOUT_FILENO, data, count);
 }
+
+void* OsAllocateZeroed(std::size_t bytes) { return std::calloc(1, bytes); }
+
+void OsRelease(void* memory) { std::free(memory); }
 
 std::int32_t OsOutOfMemoryCode() { return ENOMEM; }
 

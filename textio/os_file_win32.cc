@@ -12,6 +12,13 @@ namespace {
 HANDLE ToHandle(OsFile file) { return reinterpret_cast<HANDLE>(file); }
 OsFile FromHandle(HANDLE handle) { return reinterpret_cast<OsFile>(handle); }
 
+// The error of the call that has just failed. A failed call must never read as success, so one
+// that leaves no last error counts as an I/O device error.
+std::int32_t FailureCode() {
+  DWORD error = GetLastError();
+  return static_cast<std::int32_t>(error != 0 ? error : ERROR_IO_DEVICE);
+}
+
 // Opens `name` with `access` and `disposition`, letting others read but not write it meanwhile.
 // A file already open with such rules, by this process or another, cannot be opened for writing
 // (ERROR_SHARING_VIOLATION), which keeps the input from being cut when it is also the output.
@@ -21,7 +28,7 @@ std::int32_t Open(const char* name, DWORD access, DWORD disposition, OsFile* fil
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   // Only a failed call's error counts: CREATE_ALWAYS on an existing file succeeds and still
   // leaves ERROR_ALREADY_EXISTS behind.
-  if (handle == INVALID_HANDLE_VALUE) return static_cast<std::int32_t>(GetLastError());
+  if (handle == INVALID_HANDLE_VALUE) return FailureCode();
   *file = FromHandle(handle);
   return 0;
 }
@@ -31,7 +38,7 @@ std::int32_t WriteAll(HANDLE handle, const char* data, std::int32_t count) {
   while (count > 0) {
     DWORD done = 0;
     if (!WriteFile(handle, data, static_cast<DWORD>(count), &done, nullptr)) {
-      return static_cast<std::int32_t>(GetLastError());
+      return FailureCode();
     }
     if (done == 0) return ERROR_WRITE_FAULT;  // no progress on a non-empty write: never loop on it
     data += done;
@@ -58,7 +65,7 @@ std::int32_t OsRead(OsFile file, char* buffer, std::int32_t capacity, std::int32
   DWORD got = 0;
   *count = 0;
   if (!ReadFile(ToHandle(file), buffer, static_cast<DWORD>(capacity), &got, nullptr)) {
-    return static_cast<std::int32_t>(GetLastError());
+    return FailureCode();
   }
   *count = static_cast<std::int32_t>(got);
   return 0;
@@ -81,7 +88,7 @@ std::int32_t OsWritePieces(OsFile file, const char* data, std::int32_t piece, st
 }
 
 std::int32_t OsClose(OsFile file) {
-  if (!CloseHandle(ToHandle(file))) return static_cast<std::int32_t>(GetLastError());
+  if (!CloseHandle(ToHandle(file))) return FailureCode();
   return 0;
 }
 
@@ -91,6 +98,10 @@ void OsWriteStandardOutput(const char* data, std::int32_t count) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out != nullptr && out != INVALID_HANDLE_VALUE) WriteAll(out, data, count);
 }
+
+void* OsAllocateZeroed(std::size_t bytes) { return std::calloc(1, bytes); }
+
+void OsRelease(void* memory) { std::free(memory); }
 
 std::int32_t OsOutOfMemoryCode() { return ERROR_NOT_ENOUGH_MEMORY; }
 
