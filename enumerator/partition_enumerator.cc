@@ -1,9 +1,9 @@
 #include "enumerator/partition_enumerator.h"
 
 #include <cassert>
-#include <cstdlib>
 #include <cstring>
 
+#include "textio/os_file.h"
 #include "textio/text_channel.h"
 
 std::int32_t* BlockSize = nullptr;
@@ -14,7 +14,8 @@ namespace {
 // One allocation holds BlockSize (rows + 1 entries, entry 0 unused), BlockTable (rows * slots)
 // and the search path (one entry per element, 1 .. n: the move taken for it, 0 for a new block,
 // r for joining block r).
-// From calloc: zero pages straight from the system, and no C++ run-time library to load.
+// Zeroed memory from the platform layer (calloc): zero pages straight from the system, and no
+// C++ run-time library to load.
 std::int32_t* g_storage = nullptr;
 std::int64_t g_rows = 0;
 std::int64_t g_slots = 0;
@@ -44,20 +45,18 @@ std::uint64_t EntryCount(const StorageShape& shape) {
          static_cast<std::uint64_t>(shape.depth) + 1;
 }
 
-// Makes the tables fit n and k, all zero. False when the memory cannot be had.
+// Takes new tables for n and k, all zero, in place of any earlier ones. False when the memory
+// cannot be had.
 bool ReserveStorage(std::int32_t n, std::int32_t k) {
   StorageShape shape = ShapeFor(n, k);
-  if (g_storage && shape.rows == g_rows && shape.slots == g_slots && shape.depth == g_depth) {
-    return true;
-  }
-  std::free(g_storage);
+  OsRelease(g_storage);
   g_storage = nullptr;
   BlockSize = BlockTable = g_path = nullptr;
   g_rows = g_slots = g_depth = 0;
   if (shape.rows == 0) return true;
   std::uint64_t entries = EntryCount(shape);
   if (entries * sizeof(std::int32_t) > kMaxSearchStorageBytes) return false;
-  g_storage = static_cast<std::int32_t*>(std::calloc(entries, sizeof(std::int32_t)));
+  g_storage = static_cast<std::int32_t*>(OsAllocateZeroed(entries * sizeof(std::int32_t)));
   if (g_storage == nullptr) return false;
   g_rows = shape.rows;
   g_slots = shape.slots;
@@ -122,11 +121,10 @@ std::size_t RoundUp(std::size_t bytes) {
   return (bytes + kTextStore - 1) / kTextStore * kTextStore;
 }
 
-// Makes the ready text fit n and k; false when the memory cannot be had. REQUIRES: the shape
-// fits (ReadyTextFits).
+// Takes new ready text for n and k in place of any earlier; false when the memory cannot be had.
+// REQUIRES: the shape fits (ReadyTextFits).
 bool ReserveReadyText(std::int64_t n, std::int64_t k) {
-  if (g_ready_storage != nullptr && g_ready_n == n && g_ready_k == k) return true;
-  std::free(g_ready_storage);
+  OsRelease(g_ready_storage);
   g_ready_storage = nullptr;
   g_ready_n = g_ready_k = 0;
   // A level holds at most a partition's bytes, plus the room for an element's whole store and
@@ -139,7 +137,7 @@ bool ReserveReadyText(std::int64_t n, std::int64_t k) {
   std::size_t line_lengths = RoundUp(static_cast<std::size_t>(k + 1) * sizeof(std::int32_t));
   std::size_t texts = static_cast<std::size_t>(n + 1) * sizeof(ElementText);
   std::size_t bytes = levels + level_lengths + level_cuts + line_lengths + texts;
-  char* storage = static_cast<char*>(std::calloc(1, bytes));
+  char* storage = static_cast<char*>(OsAllocateZeroed(bytes));
   if (storage == nullptr) return false;
   g_ready_storage = storage;
   g_ready_n = n;
