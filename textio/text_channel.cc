@@ -3,6 +3,7 @@
 
 #include "textio/text_channel.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "textio/integer_token.h"
@@ -33,13 +34,37 @@ constexpr std::int32_t kMaxTokenLength = 32;
 
 void Record(std::int32_t code) { PendingIoError = code; }
 
+
+// True when the channel takes output: open for writing, and no write to its file has failed.
+bool TakesOutput(const TextChannel& channel) {
+  return channel.mode == ChannelMode::kWriting && !channel.write_failed;
+}
+
+// Sets the limits of the inline paths for the characters held from `written` on: none when the
+// channel takes no output or a character device must get every write at once. Every path that
+// opens, empties, fails or closes a channel ends here, so the limits never go stale.
+void SetWriteLimits(TextChannel& channel) {
+  bool inline_paths = TakesOutput(channel) && !channel.flush_each_write;
+  channel.fast_end = inline_paths ? channel.written + kChannelBufferSize - 2 : 0;
+  channel.ready_end = inline_paths ? channel.written + kChannelBufferSize : 0;
+}
+
+// Between operations a writing channel holds fewer than a buffer's worth, and its inline limits
+// are open at the held characters' start or closed. Checked in debug builds.
+void AssertHeld([[maybe_unused]] const TextChannel& channel) {
+  assert(channel.written >= 0 && channel.position >= channel.written &&
+         channel.position - channel.written < kChannelBufferSize);
+  assert((channel.fast_end == 0 && channel.ready_end == 0) ||
+         (channel.fast_end == channel.written + kChannelBufferSize - 2 &&
+          channel.ready_end == channel.written + kChannelBufferSize));
+}
+
 // A write to the channel's file has failed with `code`: it is recorded, and the channel takes
 // nothing more (the inline paths are closed, the full ones check write_failed).
 void RecordFailedWrite(TextChannel& channel, std::int32_t code) {
   Record(code);
   channel.write_failed = true;
-  channel.fast_end = 0;
-  channel.ready_end = 0;
+  SetWriteLimits(channel);
 }
 
 // Writes `count` characters to the channel's file. Returns false, with the failure recorded, when
@@ -51,19 +76,6 @@ bool WriteOut(TextChannel& channel, const char8_t* data, std::int32_t count) {
     return false;
   }
   return true;
-}
-
-// True when the channel takes output: open for writing, and no write to its file has failed.
-bool TakesOutput(const TextChannel& channel) {
-  return channel.mode == ChannelMode::kWriting && !channel.write_failed;
-}
-
-// Sets the limits of the inline paths for the characters held from `written` on: none when the
-// channel takes no output or a character device must get every write at once.
-void SetWriteLimits(TextChannel& channel) {
-  bool inline_paths = TakesOutput(channel) && !channel.flush_each_write;
-  channel.fast_end = inline_paths ? channel.written + kChannelBufferSize - 2 : 0;
-  channel.ready_end = inline_paths ? channel.written + kChannelBufferSize : 0;
 }
 
 // Writes out the held characters and empties the buffer. Returns false, with the code recorded
@@ -88,13 +100,14 @@ bool PutChar(TextChannel& channel, char c) {
 void MarkClosed(TextChannel& channel) {
   channel.file = kOsNoFile;
   channel.mode = ChannelMode::kClosed;
-  channel.fast_end = 0;
-  channel.ready_end = 0;
+  channel.position = channel.written = 0;
+  SetWriteLimits(channel);
 }
 
 // The end of a write operation: a character device gets its output at once.
 void EndWrite(TextChannel& channel) {
   if (channel.flush_each_write) FlushBuffer(channel);
+  AssertHeld(channel);
 }
 
 // The code of the next unread character (0 to 255), or kEndOfData. A failed read records its code
@@ -267,8 +280,13 @@ void Close(TextChannel& channel) {
 void FlushQuietly(TextChannel& channel) {
   if (!TakesOutput(channel) || channel.position == channel.written) return;
   std::int32_t count = static_cast<std::int32_t>(channel.position - channel.written);
-  OsWrite(channel.file, reinterpret_cast<const char*>(channel.buffer + channel.written), count);
+  // The failure is not recorded, but the file takes nothing more after it, as after any other.
+  std::int32_t code =
+      OsWrite(channel.file, reinterpret_cast<const char*>(channel.buffer + channel.written), count);
+  channel.write_failed = channel.write_failed || code != 0;
   channel.position = channel.written = 0;
+  SetWriteLimits(channel);
+  AssertHeld(channel);
 }
 
 void CloseQuietly(TextChannel& channel) {
