@@ -1,8 +1,10 @@
 #include "textio/fake_os_file.h"
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "textio/os_file.h"
 
@@ -31,8 +33,10 @@ struct FakeOs {
   std::int64_t size_limit = -1;
   std::int32_t size_limit_code = 0;
   std::int32_t read_chunk = 1 << 30;
+  std::set<int> allocation_failures;
   int reads = 0;
   int writes = 0;
+  int allocations = 0;
   std::vector<std::int32_t> write_sizes;
   std::string standard_output;
   std::string exit_report;
@@ -42,6 +46,9 @@ FakeOs& Fake() {
   static FakeOs fake;
   return fake;
 }
+
+// Where OsExit goes back to while FakeOsRunUntilExit runs; null otherwise.
+std::jmp_buf* g_exit_jump = nullptr;
 
 // Takes the failure planned for `call`, if any.
 std::int32_t TakeFailure(std::map<int, std::int32_t>& plan, int call) {
@@ -71,6 +78,7 @@ void FakeOsFailOpen(const std::string& name, std::int32_t code) { Fake().open_fa
 void FakeOsFailRead(int call, std::int32_t code) { Fake().read_failures[call] = code; }
 void FakeOsFailWrite(int call, std::int32_t code) { Fake().write_failures[call] = code; }
 void FakeOsFailClose(std::int32_t code) { Fake().close_failure = code; }
+void FakeOsFailAllocation(int call) { Fake().allocation_failures.insert(call); }
 void FakeOsFailStart(std::int32_t code) { Fake().start_failure = code; }
 
 void FakeOsLimitFileSize(std::int64_t bytes, std::int32_t code) {
@@ -170,13 +178,34 @@ bool OsIsCharacterDevice(OsFile file) {
 
 void OsWriteStandardOutput(const char* data, std::int32_t count) {
   Fake().standard_output.append(data, static_cast<std::size_t>(count));
+  if (g_exit_jump != nullptr) return;  // a run that comes back: the test reads it from the record
   std::fwrite(data, 1, static_cast<std::size_t>(count), stderr);
   std::fflush(stderr);
 }
 
+void* OsAllocateZeroed(std::size_t bytes) {
+  FakeOs& fake = Fake();
+  if (fake.allocation_failures.erase(++fake.allocations) != 0) return nullptr;
+  return std::calloc(1, bytes);
+}
+
+void OsRelease(void* memory) { std::free(memory); }
+
 std::int32_t OsOutOfMemoryCode() { return kFakeOutOfMemoryCode; }
 
+int FakeOsRunUntilExit(void (*body)(void* context), void* context) {
+  std::jmp_buf jump;
+  std::jmp_buf* outer = g_exit_jump;
+  g_exit_jump = &jump;
+  // OsExit jumps back with the status plus one, so that status 0 is told from the first pass.
+  int status_and_one = setjmp(jump);
+  if (status_and_one == 0) body(context);
+  g_exit_jump = outer;
+  return status_and_one - 1;
+}
+
 void OsExit(int status) {
+  if (g_exit_jump != nullptr) std::longjmp(*g_exit_jump, status + 1);
   FakeOs& fake = Fake();
   if (!fake.exit_report.empty()) {
     std::fprintf(stderr, "[exit %d %s=%s open=%d]", status, fake.exit_report.c_str(),

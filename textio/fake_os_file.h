@@ -25,6 +25,8 @@ void FakeOsFailRead(int call, std::int32_t code);
 void FakeOsFailWrite(int call, std::int32_t code);
 void FakeOsFailClose(std::int32_t code);
 void FakeOsFailStart(std::int32_t code);
+// The `call`-th allocation (from 1) gives no memory.
+void FakeOsFailAllocation(int call);
 // Files stop growing at `bytes`: a write beyond is done in part, then refused with `code`. There
 // is no limit until this is called.
 void FakeOsLimitFileSize(std::int64_t bytes, std::int32_t code);
@@ -35,9 +37,15 @@ void FakeOsSetReadChunk(std::int32_t bytes);
 const std::vector<std::int32_t>& FakeOsWriteSizes();
 // Number of files open now.
 int FakeOsOpenFiles();
-// What was written to standard output. It is copied to standard error too, where death tests
-// can match it.
+// What was written to standard output. Outside FakeOsRunUntilExit it is copied to standard
+// error too, where death tests can match it.
 const std::string& FakeOsStandardOutput();
+
+// Runs body(context) until it returns, or until it ends the process through OsExit, which then
+// comes back here instead of exiting. Returns the exit status, or -1 when body returned. The
+// frames between here and the exit are left without running destructors, so body and what it
+// calls must hold no object that has one while it runs (the program's code holds none).
+int FakeOsRunUntilExit(void (*body)(void* context), void* context);
 
 // When the process exits, standard error gets "[exit STATUS NAME=CONTENT open=FILES]" for file
 // `name`, so death tests can see what the file held at the end and how many files were open.
