@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/stirling.h"
@@ -23,14 +28,76 @@ std::string CrLf(int count) {
   return text;
 }
 
-// Runs the search for n and k into an in-memory "out" and returns what the file holds.
-std::string Listing(std::int32_t n, std::int32_t k) {
+// How a search is run: the way it writes (none: as the program chooses, by the output's kind),
+// onto a file or a character device, and the faults it meets.
+struct SearchSetup {
+  std::optional<ListingWrites> way = std::nullopt;
+  bool device = false;
+  int fail_write = 0;            // this write (from 1) is refused with `code`; none when 0
+  std::int32_t code = 5;
+  std::int64_t size_limit = -1;  // the file stops growing here, code 27; none when negative
+  int fail_allocation = 0;       // this allocation (from 1) gives no memory; none when 0
+};
+
+// What a search left: the file, the size of every write, and how the run ended.
+struct SearchRun {
+  std::string file;
+  std::vector<std::int32_t> writes;
+  int status = -1;        // the exit status of a stop; -1 when the run ended normally
+  std::string stop_line;  // what went to standard output
+  int open_files = 0;     // files still open at the end
+};
+
+// Runs the search for n and k into an in-memory "out", then closes it and checks, as the
+// program's driver does; a stop ends the run instead of the process.
+SearchRun RunSearch(std::int32_t n, std::int32_t k, const SearchSetup& setup = {}) {
   ResetChannels();
-  OpenTestOutput();
-  PlaceElement(1, 0, n, k);
-  Close(OutputText);
-  EXPECT_EQ(PendingIoError, 0);
-  return FakeOsFileContent("out");
+  OpenTestOutput(setup.device);
+  if (setup.fail_write != 0) FakeOsFailWrite(setup.fail_write, setup.code);
+  if (setup.size_limit >= 0) FakeOsLimitFileSize(setup.size_limit, 27);
+  if (setup.fail_allocation != 0) FakeOsFailAllocation(setup.fail_allocation);
+  struct Search {
+    std::optional<ListingWrites> way;
+    std::int32_t n, k;
+  } search{setup.way, n, k};
+  SearchRun run;
+  run.status = FakeOsRunUntilExit(
+      [](void* context) {
+        const Search& s = *static_cast<const Search*>(context);
+        if (s.way) {
+          PlaceElementWriting(*s.way, 1, 0, s.n, s.k);
+        } else {
+          PlaceElement(1, 0, s.n, s.k);
+        }
+        Close(OutputText);
+        CheckIo();
+      },
+      &search);
+  run.file = FakeOsFileContent("out");
+  run.writes = FakeOsWriteSizes();
+  run.stop_line = FakeOsStandardOutput();
+  run.open_files = FakeOsOpenFiles();
+  return run;
+}
+
+// The listing for n and k, as the program writes it to a file; the run must end normally.
+std::string Listing(std::int32_t n, std::int32_t k) {
+  SearchRun run = RunSearch(n, k);
+  EXPECT_EQ(run.status, -1) << run.stop_line;
+  return run.file;
+}
+
+// The eight location digits of a stop's error line.
+std::string Site(const SearchRun& run) {
+  return run.stop_line.size() == kRuntimeErrorLineLength ? run.stop_line.substr(21, 8) : "none";
+}
+
+// The first four location digits of every check in the search's source file.
+std::string EnumeratorTag() {
+  char tag[5];
+  std::snprintf(tag, sizeof tag, "%04X",
+                static_cast<unsigned>(CheckSiteCode("partition_enumerator.cc", 0) >> 16));
+  return tag;
 }
 
 // Splits a listing into groups of k block lines each closed by an empty line, checking the
@@ -219,20 +286,30 @@ TEST(PartitionEnumerator, StorageIsBoundedAndComputedWithoutOverflow) {
   EXPECT_GT(SearchStorageBytes(1000000, 500000), kMaxSearchStorageBytes);
 }
 
-TEST(PartitionEnumeratorDeathTest, InputTooLargeForMemoryStopsBeforeWriting) {
-  ResetChannels();
-  OpenTestOutput();
-  FakeOsReportAtExit("out");
-  EXPECT_EXIT(PlaceElement(1, 0, INT_MAX, 1), ::testing::ExitedWithCode(kFakeOutOfMemoryCode),
-              "^Runtime error  12 at " + kAnySite + "\r\n\\[exit 12 out= open=0\\]$");
-}
-
-// The search as the program runs it, writing the given way: the listing, the close, and the
-// check after it.
-void SearchAndClose(ListingWrites writes, std::int32_t n, std::int32_t k) {
-  PlaceElementWriting(writes, 1, 0, n, k);
-  Close(OutputText);
-  CheckIo();
+// Tables too large to be had, or refused by the system, stop the run with the code for missing
+// memory before anything is written. Ready text whose memory is refused costs nothing but speed:
+// the listing is written element by element, the same bytes in the same writes.
+TEST(PartitionEnumerator, MissingMemoryStopsOnlyWhenTheTablesCannotBeHad) {
+  for (auto [n, k, allocation] : {std::tuple{INT_MAX, 1, 0}, {10, 5, 1}, {1039, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k));
+    SearchRun run = RunSearch(n, k, {.fail_allocation = allocation});
+    EXPECT_EQ(run.status, kFakeOutOfMemoryCode);
+    EXPECT_EQ(run.stop_line.substr(0, 21), "Runtime error  12 at ");
+    EXPECT_EQ(Site(run).substr(0, 4), EnumeratorTag());
+    EXPECT_EQ(run.file, "");
+    EXPECT_EQ(run.open_files, 0);
+  }
+  for (auto [n, k] : {std::pair{10, 5}, {12, 11}, {1039, 1}}) {
+    SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k) + ", no memory for ready text");
+    ASSERT_TRUE(ReadyTextFits(n, k));
+    SearchRun by_element = RunSearch(n, k, {.way = ListingWrites::kByElement});
+    SearchRun without =
+        RunSearch(n, k, {.way = ListingWrites::kFromReadyText, .fail_allocation = 2});
+    EXPECT_EQ(without.status, -1) << without.stop_line;
+    EXPECT_EQ(without.writes, by_element.writes);
+    EXPECT_EQ(without.file, by_element.file);
+    EXPECT_EQ(without.file.size(), ListingBytes(n, k));
+  }
 }
 
 const ListingWrites kBothWays[] = {ListingWrites::kByElement, ListingWrites::kFromReadyText};
@@ -247,7 +324,7 @@ std::string Name(ListingWrites writes) {
 // turn: writes that end after a space, after a line end and inside a number, and the last
 // buffer, written at the close; and some of 100 into 99, whose partitions are longer than the
 // copies of fixed size and span statements.
-TEST(PartitionEnumeratorDeathTest, FailedWriteLeavesAnExactPrefixOfTheListing) {
+TEST(PartitionEnumerator, FailedWriteLeavesAnExactPrefixOfTheListing) {
   const struct {
     std::int32_t n, k;
     std::vector<std::size_t> fail;  // the writes that fail, from 1; all of them when empty
@@ -273,38 +350,21 @@ TEST(PartitionEnumeratorDeathTest, FailedWriteLeavesAnExactPrefixOfTheListing) {
       for (ListingWrites way : kBothWays) {
         SCOPED_TRACE(std::to_string(c.n) + " into " + std::to_string(c.k) + ", write " +
                      std::to_string(i) + " of " + std::to_string(writes) + ", " + Name(way));
-        ResetChannels();
-        OpenTestOutput();
-        FakeOsFailWrite(static_cast<int>(i), 5);
-        FakeOsReportAtExit("out");
-        EXPECT_EXIT(SearchAndClose(way, c.n, c.k), ::testing::ExitedWithCode(5),
-                    "^Runtime error   5 at " + kAnySite + "\r\n\\[exit 5 out=" +
-                        full.substr(0, 128 * (i - 1)) + " open=0\\]$");
+        SearchRun run = RunSearch(c.n, c.k, {.way = way, .fail_write = static_cast<int>(i)});
+        EXPECT_EQ(run.status, 5);
+        EXPECT_EQ(run.stop_line.substr(0, 21), "Runtime error   5 at ");
+        EXPECT_EQ(run.file, full.substr(0, 128 * (i - 1)));
+        EXPECT_EQ(run.open_files, 0);
       }
     }
   }
   EXPECT_TRUE(inside_number) << "no failed write of the listings ends inside a number";
 }
 
-// What a search writes to a file: every write's size and, together, their bytes.
-struct Writes {
-  std::vector<std::int32_t> sizes;
-  std::string content;
-  std::int32_t code;
-};
-
-Writes WritesOf(ListingWrites writes, std::int32_t n, std::int32_t k) {
-  ResetChannels();
-  OpenTestOutput();
-  PlaceElementWriting(writes, 1, 0, n, k);
-  Close(OutputText);
-  return Writes{FakeOsWriteSizes(), FakeOsFileContent("out"), PendingIoError};
-}
-
 // The listing from ready text is the listing written element by element, in the same writes up
 // to and with the close: for every shape up to 11 elements and 12 blocks, and for shapes beyond
 // with numbers of three and four digits, long partitions, one block, and more blocks than
-// elements. The shapes that ready text takes do take it, so the comparison means something.
+// elements.
 TEST(PartitionEnumerator, ReadyTextMakesTheSameWritesAsElementWrites) {
   struct Shape {
     std::int32_t n, k;
@@ -318,34 +378,127 @@ TEST(PartitionEnumerator, ReadyTextMakesTheSameWritesAsElementWrites) {
   shapes.insert(shapes.end(), std::begin(kBeyond), std::end(kBeyond));
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(std::to_string(shape.n) + " into " + std::to_string(shape.k));
-    const bool fits = 1 <= shape.k && shape.k <= shape.n && shape.n < 1040;
-    EXPECT_EQ(ReadyTextFits(shape.n, shape.k), fits);
-    Writes by_element = WritesOf(ListingWrites::kByElement, shape.n, shape.k);
-    Writes ready = WritesOf(ListingWrites::kFromReadyText, shape.n, shape.k);
-    EXPECT_EQ(by_element.code, 0);
-    EXPECT_EQ(ready.code, 0);
-    EXPECT_EQ(ready.sizes, by_element.sizes);
-    ASSERT_EQ(ready.content, by_element.content);
+    SearchRun by_element = RunSearch(shape.n, shape.k, {.way = ListingWrites::kByElement});
+    SearchRun ready = RunSearch(shape.n, shape.k, {.way = ListingWrites::kFromReadyText});
+    EXPECT_EQ(by_element.status, -1);
+    EXPECT_EQ(ready.status, -1);
+    EXPECT_EQ(ready.writes, by_element.writes);
+    ASSERT_EQ(ready.file, by_element.file);
   }
+}
+
+// Ready text copies a partition's text in pieces whose sizes depend on the text's length. For
+// every length from the shortest that several partitions have to 300 bytes, the shapes of that
+// length with the fewest and with the most blocks give the same bytes in the same writes from
+// ready text as element by element, compared on the first 8 KiB of each listing.
+TEST(PartitionEnumerator, ReadyTextMatchesElementWritesAtEveryTextLength) {
+  constexpr std::uint64_t kLongest = 300;
+  std::map<std::uint64_t, std::vector<std::pair<int, int>>> shapes_of_length;
+  for (int n = 3; n <= 100; ++n) {
+    for (int k = 2; k < n; ++k) {
+      if (PartitionBytes(n, k) <= kLongest) shapes_of_length[PartitionBytes(n, k)].push_back({n, k});
+    }
+  }
+  // Below 27 bytes only even lengths have such shapes (up to 9 elements, two bytes each).
+  for (std::uint64_t length = 27; length <= kLongest; ++length) {
+    EXPECT_EQ(shapes_of_length.count(length), 1u) << "no shape of " << length << " bytes";
+  }
+  for (const auto& [length, shapes] : shapes_of_length) {
+    for (auto [n, k] : shapes) {
+      SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k) + ", " +
+                   std::to_string(length) + " bytes a partition");
+      ASSERT_TRUE(ReadyTextFits(n, k));
+      SearchRun by_element =
+          RunSearch(n, k, {.way = ListingWrites::kByElement, .size_limit = 8192});
+      SearchRun ready = RunSearch(n, k, {.way = ListingWrites::kFromReadyText, .size_limit = 8192});
+      EXPECT_EQ(ready.status, by_element.status);
+      EXPECT_EQ(ready.writes, by_element.writes);
+      ASSERT_EQ(ready.file, by_element.file);
+    }
+  }
+}
+
+// Ready text takes a shape exactly when one of its partitions fits in a statement: on each side
+// of that bound, for n = 999 and for one block. A shape written from ready text stops at the
+// check after a statement; one that does not fit is written element by element and stops at the
+// check after an element, as the element writes do.
+TEST(PartitionEnumerator, ReadyTextTakesTheShapesWhosePartitionsFitAStatement) {
+  const std::int64_t at_bound = (kMaxReadyText - static_cast<std::int64_t>(PartitionBytes(999, 0))) / 2;
+  ASSERT_EQ(PartitionBytes(999, at_bound), static_cast<std::uint64_t>(kMaxReadyText));
+  std::int64_t longest_line = 1;
+  while (PartitionBytes(longest_line + 1, 1) <= static_cast<std::uint64_t>(kMaxReadyText)) {
+    ++longest_line;
+  }
+  const std::pair<std::int64_t, std::int64_t> kShapes[] = {
+      {999, at_bound}, {999, at_bound + 1}, {longest_line, 1}, {longest_line + 1, 1}, {100, 99}};
+  for (auto [n, k] : kShapes) {
+    SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k));
+    const bool fits = PartitionBytes(n, k) <= static_cast<std::uint64_t>(kMaxReadyText);
+    const auto n32 = static_cast<std::int32_t>(n);
+    const auto k32 = static_cast<std::int32_t>(k);
+    EXPECT_EQ(ReadyTextFits(n32, k32), fits);
+    SearchRun by_element = RunSearch(n32, k32, {.way = ListingWrites::kByElement, .fail_write = 1});
+    SearchRun ready = RunSearch(n32, k32, {.way = ListingWrites::kFromReadyText, .fail_write = 1});
+    EXPECT_EQ(by_element.status, 5);
+    EXPECT_EQ(ready.status, 5);
+    EXPECT_EQ(ready.file, "");
+    if (fits) {
+      EXPECT_NE(Site(ready), Site(by_element));
+    } else {
+      EXPECT_EQ(Site(ready), Site(by_element));
+    }
+  }
+}
+
+// A statement that ends exactly on a full buffer is written when it is handed over, not held
+// for the close: a partition of exactly one buffer's worth (one element a block), whose write
+// fails, stops at the search's check.
+TEST(PartitionEnumerator, StatementEndingOnAFullBufferIsWrittenAtOnce) {
+  std::int32_t n = 1;
+  while (PartitionBytes(n, n) < static_cast<std::uint64_t>(kChannelBufferSize)) ++n;
+  ASSERT_EQ(PartitionBytes(n, n), static_cast<std::uint64_t>(kChannelBufferSize));
+  EXPECT_EQ(RunSearch(n, n).writes, std::vector<std::int32_t>{kChannelBufferSize});
+  SearchRun run = RunSearch(n, n, {.fail_write = 1});
+  EXPECT_EQ(run.status, 5);
+  EXPECT_EQ(Site(run).substr(0, 4), EnumeratorTag()) << run.stop_line;
+  EXPECT_EQ(run.file, "");
 }
 
 // On a character device every statement reaches it at once: the bytes are the listing's, in one
 // write per operation, and a device that refuses its second write holds just the first element.
-TEST(PartitionEnumeratorDeathTest, CharacterDeviceGetsEveryStatementAtOnce) {
-  const std::string listing = Listing(3, 2);
-  ResetChannels();
-  OpenTestOutput(/*device=*/true);
-  PlaceElement(1, 0, 3, 2);
-  EXPECT_EQ(FakeOsFileContent("out"), listing);
+TEST(PartitionEnumerator, CharacterDeviceGetsEveryStatementAtOnce) {
+  SearchRun run = RunSearch(3, 2, {.device = true});
+  EXPECT_EQ(run.status, -1);
+  EXPECT_EQ(run.file, Listing(3, 2));
   // 3 groups of 3 elements (digits, then a space) and 3 line ends each.
-  EXPECT_EQ(FakeOsWriteSizes().size(), 3u * (3 * 2 + 3));
+  EXPECT_EQ(run.writes.size(), 3u * (3 * 2 + 3));
 
-  ResetChannels();
-  OpenTestOutput(/*device=*/true);
-  FakeOsFailWrite(2, 28);
-  FakeOsReportAtExit("out");
-  EXPECT_EXIT(PlaceElement(1, 0, 3, 2), ::testing::ExitedWithCode(28),
-              "^Runtime error  28 at " + kAnySite + "\r\n\\[exit 28 out=1 open=0\\]$");
+  run = RunSearch(3, 2, {.device = true, .fail_write = 2, .code = 28});
+  EXPECT_EQ(run.status, 28);
+  EXPECT_EQ(run.stop_line.substr(0, 21), "Runtime error  28 at ");
+  EXPECT_EQ(run.file, "1");
+  EXPECT_EQ(run.open_files, 0);
+}
+
+// On a character device each element is checked as soon as it is written: a device that refuses
+// the first element or the third stops at the element's check, one that refuses a line end at
+// the line's. 3 into 2 writes "1", " ", "3", " ", CR LF, ...
+TEST(PartitionEnumerator, CharacterDeviceStopsAtTheFailedStatementsOwnCheck) {
+  auto failing = [](int write) {
+    return RunSearch(3, 2, {.device = true, .fail_write = write, .code = 28});
+  };
+  const SearchRun first = failing(1);
+  const SearchRun third = failing(3);
+  const SearchRun line_end = failing(5);
+  for (const SearchRun* run : {&first, &third, &line_end}) {
+    EXPECT_EQ(run->status, 28);
+    EXPECT_EQ(Site(*run).substr(0, 4), EnumeratorTag()) << run->stop_line;
+  }
+  EXPECT_EQ(first.file, "");
+  EXPECT_EQ(third.file, "1 ");
+  EXPECT_EQ(line_end.file, "1 3 ");
+  EXPECT_EQ(Site(first), Site(third));
+  EXPECT_NE(Site(first), Site(line_end));
 }
 
 }  // namespace

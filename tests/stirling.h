@@ -18,16 +18,19 @@ inline std::uint64_t Stirling2(int n, int k) {
   return s[n][k];
 }
 
-// The size in bytes of the listing for 1 <= k <= n: every group holds each element once (its digits
-// and a space) and k + 1 line ends (CR LF), and there are S(n, k) groups.
-inline std::uint64_t ListingBytes(int n, int k) {
-  std::uint64_t group = 2 * static_cast<std::uint64_t>(k) + 2;
-  for (int e = 1; e <= n; ++e) {
+// The size in bytes of one partition of n into k blocks (1 <= k <= n): each element once (its
+// digits and a space) and k + 1 line ends (CR LF).
+inline std::uint64_t PartitionBytes(std::int64_t n, std::int64_t k) {
+  std::uint64_t bytes = 2 * static_cast<std::uint64_t>(k) + 2;
+  for (std::int64_t e = 1; e <= n; ++e) {
     int digits = 1;
-    for (int rest = e; rest >= 10; rest /= 10) ++digits;
-    group += static_cast<std::uint64_t>(digits) + 1;
+    for (std::int64_t rest = e; rest >= 10; rest /= 10) ++digits;
+    bytes += static_cast<std::uint64_t>(digits) + 1;
   }
-  return Stirling2(n, k) * group;
+  return bytes;
 }
+
+// The size in bytes of the listing for 1 <= k <= n: S(n, k) partitions.
+inline std::uint64_t ListingBytes(int n, int k) { return Stirling2(n, k) * PartitionBytes(n, k); }
 
 #endif  // TESTS_STIRLING_H_
