@@ -338,6 +338,43 @@ TEST_F(TextChannelTest, ReadyTextGivesTheBytesAndWritesOfCharacterWrites) {
   for (std::size_t i = 0; i + 1 < sizes.size(); ++i) ASSERT_EQ(sizes[i], 128) << "write " << i;
 }
 
+// Ready text that ends exactly on a full buffer is written when it is handed over, not held
+// until the next statement or the close: alone, after characters already held, and ending on
+// the second full buffer.
+TEST_F(TextChannelTest, ReadyTextEndingOnAFullBufferIsWrittenAtOnce) {
+  const struct {
+    int held;  // characters written before the statement
+    int size;  // the statement's characters
+  } kCases[] = {{0, 128}, {28, 100}, {127, 1}, {5, 251}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.held) + " held, " + std::to_string(c.size) + " ready");
+    SetUp();
+    OpenOutput();
+    WriteChars(c.held);
+    PutReadyText(std::string(static_cast<std::size_t>(c.size), 'r'));
+    const std::vector<std::int32_t> full((c.held + c.size) / 128, 128);
+    EXPECT_EQ(FakeOsWriteSizes(), full);
+    EXPECT_EQ(FakeOsFileContent("out"), Chars(0, c.held) + std::string(c.size, 'r'));
+    Close(OutputText);
+    EXPECT_EQ(FakeOsWriteSizes(), full);  // nothing was left for the close
+  }
+}
+
+// Whatever empties the buffer, the channel goes on writing exactly: after the stop's quiet
+// flush, which follows ready text that has filled buffers, more writes still come out in writes
+// of 128 characters with nothing lost or run past.
+TEST_F(TextChannelTest, WritesAfterAQuietFlushAreExact) {
+  OpenOutput();
+  PutReadyText(std::string(300, 'r'));
+  FlushQuietly(OutputText);
+  EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{128, 128, 44}));
+  WriteChars(400);
+  Close(OutputText);
+  EXPECT_EQ(PendingIoError, 0);
+  EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{128, 128, 44, 128, 128, 128, 16}));
+  EXPECT_EQ(FakeOsFileContent("out"), std::string(300, 'r') + Chars(0, 400));
+}
+
 TEST_F(TextChannelTest, ReadyTextReachesACharacterDeviceAtOnce) {
   OpenOutput(/*device=*/true);
   PutReadyText(std::string(300, 'x'));
