@@ -1,0 +1,76 @@
+// The POSIX platform layer on real files in a scratch directory.
+
+#include "textio/os_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "textio/open_inputs.h"
+
+namespace {
+
+class OsFilePosixTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "os_file_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string File(const std::string& name) const { return (dir_ / name).string(); }
+  void Put(const std::string& name, const std::string& content) const {
+    std::ofstream(File(name), std::ios::binary) << content;
+  }
+  std::string Content(const std::string& name) const {
+    std::ifstream in(File(name), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// When the record of open inputs is full, the next input is refused rather than opened without
+// protection; every recorded one stays protected from being opened for writing and cut, and a
+// freed place takes the refused one, protected in turn.
+TEST_F(OsFilePosixTest, AFullRecordOfInputsRefusesTheNextOpen) {
+  std::vector<OsFile> inputs;
+  for (int i = 0; i <= kMaxOpenInputs; ++i) Put("in" + std::to_string(i), "input " + std::to_string(i));
+  for (int i = 0; i < kMaxOpenInputs; ++i) {
+    OsFile file = kOsNoFile;
+    ASSERT_EQ(OsOpenForReading(File("in" + std::to_string(i)).c_str(), &file), 0);
+    inputs.push_back(file);
+  }
+  const std::string extra = File("in" + std::to_string(kMaxOpenInputs));
+  OsFile refused = 7;
+  EXPECT_EQ(OsOpenForReading(extra.c_str(), &refused), EMFILE);
+  EXPECT_EQ(refused, kOsNoFile);
+  for (int i = 0; i < kMaxOpenInputs; ++i) {
+    OsFile output = kOsNoFile;
+    EXPECT_EQ(OsOpenForWriting(File("in" + std::to_string(i)).c_str(), &output), EBUSY) << i;
+    EXPECT_EQ(output, kOsNoFile);
+    EXPECT_EQ(Content("in" + std::to_string(i)), "input " + std::to_string(i));
+  }
+
+  EXPECT_EQ(OsClose(inputs.back()), 0);
+  inputs.pop_back();
+  OsFile taken = kOsNoFile;
+  ASSERT_EQ(OsOpenForReading(extra.c_str(), &taken), 0);
+  inputs.push_back(taken);
+  OsFile output = kOsNoFile;
+  EXPECT_EQ(OsOpenForWriting(extra.c_str(), &output), EBUSY);
+  EXPECT_EQ(Content("in" + std::to_string(kMaxOpenInputs)), "input " + std::to_string(kMaxOpenInputs));
+  for (OsFile input : inputs) EXPECT_EQ(OsClose(input), 0);
+}
+
+}  // namespace
