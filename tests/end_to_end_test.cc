@@ -25,12 +25,17 @@ namespace {
 const char kIn[] = "partitions.in";
 const char kOut[] = "partitions.out";
 const std::string kThreeIntoTwo = "1 3 \r\n2 \r\n\r\n1 \r\n2 3 \r\n\r\n1 2 \r\n3 \r\n\r\n";
-// The first four location digits of a check in the search, as the README lists them.
+// The first four location digits of a check in the search and in the driver, as the README
+// lists them.
 const std::string kEnumeratorTag = "9282";
+const std::string kDriverTag = "3877";
+
+// The first four location digits of a stop's error line.
+std::string Tag(const RunResult& run) { return run.out.size() == 31 ? run.out.substr(21, 4) : ""; }
 
 RunResult RunIn(const ScratchDir& dir, const std::vector<std::string>& args = {},
-                const ChildSetup& setup = {}) {
-  return RunProgram(PARTITIONS_PROGRAM, dir.path(), args, setup);
+                const ChildSetup& setup = {}, const std::vector<std::string>& environment = {}) {
+  return RunProgram(PARTITIONS_PROGRAM, dir.path(), args, setup, environment);
 }
 
 // Groups in a listing: each ends with an empty line, i.e. with CR LF right after a line end.
@@ -233,21 +238,109 @@ ChildSetup FileSizeLimit(rlim_t bytes) {
   };
 }
 
-TEST(EndToEnd, FileSizeLimitStopsWith27KeepingExactlyWhatFitted) {
-  // In the last buffer written at close, in a buffer in mid-run, and on a buffer boundary.
-  for (auto [input, limit] : {std::pair{"3 2", 10}, {"7 3", 1000}, {"7 3", 1024}}) {
-    ScratchDir full;
-    full.Write(kIn, input);
-    ASSERT_EQ(RunIn(full).status, 0);
-    std::string listing = full.Read(kOut);
-    ASSERT_GT(listing.size(), static_cast<std::size_t>(limit));
+// The listing for `input`, from a run that must end normally.
+std::string FullListing(const std::string& input) {
+  ScratchDir full;
+  full.Write(kIn, input);
+  EXPECT_EQ(RunIn(full).status, 0) << input;
+  return full.Read(kOut);
+}
 
+// The error line names the check where the limit was met: the search's for a buffer in mid-run
+// (cut inside it, or refused whole on a buffer boundary), the driver's close for the last buffer.
+TEST(EndToEnd, FileSizeLimitStopsWith27KeepingExactlyWhatFitted) {
+  const struct {
+    const char* input;
+    int limit;
+    const std::string& tag;
+  } kCases[] = {{"3 2", 10, kDriverTag}, {"7 3", 1000, kEnumeratorTag}, {"7 3", 1024, kEnumeratorTag}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.input) + ", limit " + std::to_string(c.limit));
+    std::string listing = FullListing(c.input);
+    ASSERT_GT(listing.size(), static_cast<std::size_t>(c.limit));
     ScratchDir dir;
-    dir.Write(kIn, input);
-    RunResult run = RunIn(dir, {}, FileSizeLimit(static_cast<rlim_t>(limit)));
-    EXPECT_TRUE(IsStop(run, 27)) << input << " limit " << limit;
-    EXPECT_EQ(dir.Read(kOut), listing.substr(0, static_cast<std::size_t>(limit)));
+    dir.Write(kIn, c.input);
+    RunResult run = RunIn(dir, {}, FileSizeLimit(static_cast<rlim_t>(c.limit)));
+    EXPECT_TRUE(IsStop(run, 27));
+    EXPECT_EQ(Tag(run), c.tag) << run.out;
+    EXPECT_EQ(dir.Read(kOut), listing.substr(0, static_cast<std::size_t>(c.limit)));
   }
+}
+
+// One system call of the program fails as a real one may (the preloaded os_call_faults): the run
+// stops with its code, at the check after the failed statement, and the file holds exactly the
+// writes before. A write refused outright in the middle of ready text and on the element path
+// (a partition of more than 4 KiB), a transient failure after which the next write would succeed;
+// and every kind of call failing without an error number, which must read as an I/O error (5),
+// never as success.
+TEST(EndToEnd, FailingSystemCallsStopWithTheirCode) {
+  const struct {
+    const char* name;
+    const char* input;
+    const char* fault;  // CALL NTH RESULT ERRNO
+    int code;
+    const std::string& tag;
+    std::size_t kept;  // bytes of the listing the file keeps; npos: no file is made
+  } kCases[] = {
+      {"write refused in ready text", "7 3", "write 3 -1 5", 5, kEnumeratorTag, 256},
+      {"write refused by element", "1040 1", "write 3 -1 5", 5, kEnumeratorTag, 256},
+      {"write refused at the close", "3 2", "write 1 -1 28", 28, kDriverTag, 0},
+      {"write without an error number", "10 5", "write 5 -1 0", 5, kEnumeratorTag, 512},
+      {"open of the input without one", "3 2", "open 1 -1 0", 5, kDriverTag, std::string::npos},
+      {"open of the output without one", "3 2", "open 2 -1 0", 5, kDriverTag, std::string::npos},
+      {"read without one", "3 2", "read 1 -1 0", 5, kDriverTag, 0},
+      {"close of the input without one", "3 2", "close 1 -1 0", 5, kDriverTag, 36},
+      {"close of the output without one", "3 2", "close 2 -1 0", 5, kDriverTag, 36},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string listing = FullListing(c.input);
+    ScratchDir dir;
+    dir.Write(kIn, c.input);
+    RunResult run = RunIn(dir, {}, {},
+                          {"LD_PRELOAD=" PARTITIONS_FAULT_SHIM,
+                           std::string("PARTITIONS_TEST_FAULT=") + c.fault,
+                           // A sanitized program would refuse a library loaded before its own.
+                           "ASAN_OPTIONS=verify_asan_link_order=0"});
+    EXPECT_TRUE(IsStop(run, c.code));
+    EXPECT_EQ(Tag(run), c.tag) << run.out;
+    if (c.kept == std::string::npos) {
+      EXPECT_FALSE(dir.Exists(kOut));
+    } else {
+      ASSERT_LE(c.kept, listing.size());
+      EXPECT_EQ(dir.Read(kOut), listing.substr(0, c.kept));
+    }
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Under a small address-space limit the tables fit but the ready text's memory (about 4.5 MB for
+// 1039 into one block) cannot be had: the listing is written element by element, whole.
+TEST(EndToEnd, ReadyTextWithoutItsMemoryIsWrittenByElement) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers need far more address space";
+  ScratchDir dir;
+  dir.Write(kIn, "1039 1");
+  RunResult run = RunIn(dir, {}, [] {
+    struct rlimit limit = {5 << 20, 5 << 20};
+    setrlimit(RLIMIT_AS, &limit);
+  });
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  std::string expected;
+  for (int e = 1; e <= 1039; ++e) expected += std::to_string(e) + " ";
+  EXPECT_EQ(dir.Read(kOut), expected + "\r\n\r\n");
 }
 
 TEST(EndToEnd, PipeWhoseReaderLeavesStopsWith32) {

@@ -22,7 +22,10 @@ struct RunResult {
 using ChildSetup = std::function<void()>;
 
 // Runs `program` with `args` in `dir`, standard input from /dev/null, standard output captured.
+// `environment` ("NAME=value" entries) is added to the child's environment; POSIX only, as a
+// setup is.
 RunResult RunProgram(const std::string& program, const std::string& dir,
-                     const std::vector<std::string>& args = {}, const ChildSetup& setup = {});
+                     const std::vector<std::string>& args = {}, const ChildSetup& setup = {},
+                     const std::vector<std::string>& environment = {});
 
 #endif  // TESTS_PROGRAM_RUN_H_

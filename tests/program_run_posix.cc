@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+extern char** environ;
+
 namespace {
 
 // The harness cannot go on without the system call: end the test binary with the reason.
@@ -28,13 +30,19 @@ void CloseInheritedFiles(int limit) {
 }  // namespace
 
 RunResult RunProgram(const std::string& program, const std::string& dir,
-                     const std::vector<std::string>& args, const ChildSetup& setup) {
+                     const std::vector<std::string>& args, const ChildSetup& setup,
+                     const std::vector<std::string>& environment) {
   // Everything that allocates or may take a lock is done before fork(): another thread of the
   // test may hold the allocator's lock, and the child may only make async-signal-safe calls.
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // The added entries first: a name the test's own environment has too is then found as added.
+  std::vector<char*> envp;
+  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+  envp.push_back(nullptr);
   struct rlimit files;
   int file_limit = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 65536
                        ? static_cast<int>(files.rlim_cur)
@@ -53,7 +61,7 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
     signal(SIGPIPE, SIG_DFL);
     signal(SIGXFSZ, SIG_DFL);
     if (setup) setup();
-    execv(program.c_str(), argv.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(201);
   }
   close(pipe_fds[1]);

@@ -34,8 +34,9 @@ std::string Quote(const std::string& arg) {
 }  // namespace
 
 RunResult RunProgram(const std::string& program, const std::string& dir,
-                     const std::vector<std::string>& args, const ChildSetup& setup) {
-  if (setup) Die("a child setup (POSIX only)");
+                     const std::vector<std::string>& args, const ChildSetup& setup,
+                     const std::vector<std::string>& environment) {
+  if (setup || !environment.empty()) Die("a child setup or environment (POSIX only)");
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
