@@ -32,13 +32,6 @@ std::int32_t OsWrite(OsFile, const char*, std::int32_t count) {
   return 0;
 }
 
-std::int32_t OsWritePieces(OsFile file, const char* data, std::int32_t piece, std::int32_t pieces,
-                           std::int32_t* written) {
-  for (std::int32_t i = 0; i < pieces; ++i, data += piece) OsWrite(file, data, piece);
-  *written = pieces;
-  return 0;
-}
-
 std::int32_t OsClose(OsFile) { return 0; }
 bool OsIsCharacterDevice(OsFile) { return false; }
 void OsWriteStandardOutput(const char*, std::int32_t) {}

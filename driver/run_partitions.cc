@@ -7,7 +7,7 @@
 
 void RunPartitions() {
   // Before any file is opened: no file may take the place of a closed standard stream.
-  StartChannels();
+  PrepareProcess();
   CheckIo();
 
   Bind(InputText, "partitions.in");

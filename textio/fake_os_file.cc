@@ -153,18 +153,6 @@ std::int32_t OsWrite(OsFile file, const char* data, std::int32_t count) {
   return 0;
 }
 
-std::int32_t OsWritePieces(OsFile file, const char* data, std::int32_t piece, std::int32_t pieces,
-                           std::int32_t* written) {
-  for (std::int32_t i = 0; i < pieces; ++i, data += piece) {
-    if (std::int32_t code = OsWrite(file, data, piece); code != 0) {
-      *written = i;
-      return code;
-    }
-  }
-  *written = pieces;
-  return 0;
-}
-
 std::int32_t OsClose(OsFile file) {
   FakeOs& fake = Fake();
   fake.open.erase(file);

@@ -42,10 +42,8 @@ std::int32_t OsWrite(OsFile file, const char* data, std::int32_t count);
 
 // Writes `pieces` pieces of `piece` bytes each, one after another from `data`, each piece with a
 // write of its own, as OsWrite would one by one: a reader, a size limit or a failure meets the same
-// writes. Stops at the first piece that fails and returns its code; *written is the number of
-// pieces written whole.
-std::int32_t OsWritePieces(OsFile file, const char* data, std::int32_t piece, std::int32_t pieces,
-                           std::int32_t* written);
+// writes. Stops at the first piece that fails and returns its code.
+std::int32_t OsWritePieces(OsFile file, const char* data, std::int32_t piece, std::int32_t pieces);
 
 // Closes the file. The file is released even when the system reports an error.
 std::int32_t OsClose(OsFile file);

@@ -142,20 +142,16 @@ std::int32_t OsWrite(OsFile file, const char* data, std::int32_t count) {
   return FinishWrite(static_cast<int>(file), data, static_cast<size_t>(count), done);
 }
 
-std::int32_t OsWritePieces(OsFile file, const char* data, std::int32_t piece, std::int32_t pieces,
-                           std::int32_t* written) {
+std::int32_t OsWritePieces(OsFile file, const char* data, std::int32_t piece, std::int32_t pieces) {
+  // OsWrite's loop with the system call inline: the common path of the program's output.
   int fd = static_cast<int>(file);
   size_t size = static_cast<size_t>(piece);
   for (std::int32_t i = 0; i < pieces; ++i, data += size) {
     ssize_t done = write(fd, data, size);
     if (done != piece) [[unlikely]] {
-      if (std::int32_t code = FinishWrite(fd, data, size, done); code != 0) {
-        *written = i;
-        return code;
-      }
+      if (std::int32_t code = FinishWrite(fd, data, size, done); code != 0) return code;
     }
   }
-  *written = pieces;
   return 0;
 }
 

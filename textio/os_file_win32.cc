@@ -75,18 +75,6 @@ std::int32_t OsWrite(OsFile file, const char* data, std::int32_t count) {
   return WriteAll(ToHandle(file), data, count);
 }
 
-std::int32_t OsWritePieces(OsFile file, const char* data, std::int32_t piece, std::int32_t pieces,
-                           std::int32_t* written) {
-  for (std::int32_t i = 0; i < pieces; ++i, data += piece) {
-    if (std::int32_t code = WriteAll(ToHandle(file), data, piece); code != 0) {
-      *written = i;
-      return code;
-    }
-  }
-  *written = pieces;
-  return 0;
-}
-
 std::int32_t OsClose(OsFile file) {
   if (!CloseHandle(ToHandle(file))) return FailureCode();
   return 0;

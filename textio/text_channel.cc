@@ -40,59 +40,53 @@ bool TakesOutput(const TextChannel& channel) {
   return channel.mode == ChannelMode::kWriting && !channel.write_failed;
 }
 
-// Sets the limits of the inline paths for the characters held from `written` on: none when the
-// channel takes no output or a character device must get every write at once. Every path that
-// opens, empties, fails or closes a channel ends here, so the limits never go stale.
-void SetWriteLimits(TextChannel& channel) {
-  bool inline_paths = TakesOutput(channel) && !channel.flush_each_write;
-  channel.fast_end = inline_paths ? channel.written + kChannelBufferSize - 2 : 0;
-  channel.ready_end = inline_paths ? channel.written + kChannelBufferSize : 0;
+// Opens the inline paths, or closes them when the channel takes no output or a character device
+// must get every write at once. Every path that opens, empties, fails or closes a channel ends
+// here, so the limit never goes stale.
+void SetInlineEnd(TextChannel& channel) {
+  channel.inline_end =
+      TakesOutput(channel) && !channel.flush_each_write ? kChannelBufferSize : 0;
 }
 
-// Between operations a writing channel holds fewer than a buffer's worth, and its inline limits
-// are open at the held characters' start or closed. Checked in debug builds.
+// Between operations a writing channel holds fewer than a buffer's worth, and its inline paths
+// are open exactly while it holds its output back. Checked in debug builds.
 void AssertHeld([[maybe_unused]] const TextChannel& channel) {
-  assert(channel.written >= 0 && channel.position >= channel.written &&
-         channel.position - channel.written < kChannelBufferSize);
-  assert((channel.fast_end == 0 && channel.ready_end == 0) ||
-         (channel.fast_end == channel.written + kChannelBufferSize - 2 &&
-          channel.ready_end == channel.written + kChannelBufferSize));
+  assert(channel.position >= 0 && channel.position < kChannelBufferSize);
+  assert(channel.inline_end ==
+         (TakesOutput(channel) && !channel.flush_each_write ? kChannelBufferSize : 0));
 }
 
-// A write to the channel's file has failed with `code`: it is recorded, and the channel takes
-// nothing more (the inline paths are closed, the full ones check write_failed).
-void RecordFailedWrite(TextChannel& channel, std::int32_t code) {
-  Record(code);
+// A write to the channel's file has failed: the channel takes nothing more (the inline paths
+// are closed, the full ones check write_failed), and what it held is dropped.
+void StopTakingOutput(TextChannel& channel) {
   channel.write_failed = true;
-  SetWriteLimits(channel);
+  channel.position = 0;
+  SetInlineEnd(channel);
 }
 
-// Writes `count` characters to the channel's file. Returns false, with the failure recorded, when
-// the write fails.
-bool WriteOut(TextChannel& channel, const char8_t* data, std::int32_t count) {
-  std::int32_t code = OsWrite(channel.file, reinterpret_cast<const char*>(data), count);
-  if (code != 0) {
-    RecordFailedWrite(channel, code);
-    return false;
-  }
-  return true;
+// Writes out the held characters and empties the buffer. Returns 0, or the failed write's code;
+// the characters are dropped either way.
+std::int32_t WriteHeld(TextChannel& channel) {
+  std::int32_t count = static_cast<std::int32_t>(channel.position);
+  channel.position = 0;
+  std::int32_t code =
+      count == 0 ? 0 : OsWrite(channel.file, reinterpret_cast<const char*>(channel.buffer), count);
+  SetInlineEnd(channel);
+  if (code != 0) StopTakingOutput(channel);
+  return code;
 }
 
-// Writes out the held characters and empties the buffer. Returns false, with the code recorded
-// and the characters dropped, when the write fails.
+// WriteHeld, with a failure recorded. False when the write failed.
 bool FlushBuffer(TextChannel& channel) {
-  const char8_t* held = channel.buffer + channel.written;
-  std::int32_t count = static_cast<std::int32_t>(channel.position - channel.written);
-  channel.position = channel.written = 0;
-  bool done = count == 0 || WriteOut(channel, held, count);
-  SetWriteLimits(channel);
-  return done;
+  std::int32_t code = WriteHeld(channel);
+  if (code != 0) Record(code);
+  return code == 0;
 }
 
 // Buffers one character, writing the buffer out the moment it is full. False when that failed.
 bool PutChar(TextChannel& channel, char c) {
   channel.buffer[channel.position++] = static_cast<char8_t>(c);
-  if (channel.position - channel.written == kChannelBufferSize) return FlushBuffer(channel);
+  if (channel.position == kChannelBufferSize) return FlushBuffer(channel);
   return true;
 }
 
@@ -100,12 +94,12 @@ bool PutChar(TextChannel& channel, char c) {
 void MarkClosed(TextChannel& channel) {
   channel.file = kOsNoFile;
   channel.mode = ChannelMode::kClosed;
-  channel.position = channel.written = 0;
-  SetWriteLimits(channel);
+  channel.position = 0;
+  SetInlineEnd(channel);
 }
 
 // The end of a write operation: a character device gets its output at once.
-void EndWrite(TextChannel& channel) {
+void FinishOperation(TextChannel& channel) {
   if (channel.flush_each_write) FlushBuffer(channel);
   AssertHeld(channel);
 }
@@ -138,7 +132,7 @@ int PeekChar(TextChannel& channel) {
 
 }  // namespace
 
-void StartChannels() {
+void PrepareProcess() {
   if (std::int32_t code = OsStartProcess(); code != 0) Record(code);
 }
 
@@ -170,10 +164,10 @@ void OpenForWriting(TextChannel& channel) {
   }
   channel.file = file;
   channel.mode = ChannelMode::kWriting;
-  channel.position = channel.written = 0;
+  channel.position = 0;
   channel.write_failed = false;
   channel.flush_each_write = OsIsCharacterDevice(file);
-  SetWriteLimits(channel);
+  SetInlineEnd(channel);
 }
 
 std::int32_t ReadInteger(TextChannel& channel) {
@@ -201,7 +195,7 @@ std::int32_t ReadInteger(TextChannel& channel) {
   return value;
 }
 
-void WriteIntegerSlow(TextChannel& channel, std::int32_t value) {
+void WriteIntegerInFull(TextChannel& channel, std::int32_t value) {
   if (!TakesOutput(channel)) return;
   // Digits are produced from the unsigned magnitude, so the most negative value needs no care.
   std::uint32_t magnitude = static_cast<std::uint32_t>(value);
@@ -222,51 +216,43 @@ void WriteIntegerSlow(TextChannel& channel, std::int32_t value) {
   for (int i = first; i < 10; ++i) {
     if (!PutChar(channel, static_cast<char>(digits[i]))) return;
   }
-  EndWrite(channel);
+  FinishOperation(channel);
 }
 
-void WriteCharSlow(TextChannel& channel, char c) {
+void WriteCharInFull(TextChannel& channel, char c) {
   if (!TakesOutput(channel)) return;
   if (!PutChar(channel, c)) return;
-  EndWrite(channel);
+  FinishOperation(channel);
 }
 
-void EndLineSlow(TextChannel& channel) {
+void EndLineInFull(TextChannel& channel) {
   if (!TakesOutput(channel)) return;
   if (!PutChar(channel, '\r')) return;
   if (!PutChar(channel, '\n')) return;
-  EndWrite(channel);
+  FinishOperation(channel);
 }
 
-void CommitReadyTextSlow(TextChannel& channel, std::ptrdiff_t end) {
+void EndDirectWriteInFull(TextChannel& channel, std::ptrdiff_t end) {
   if (!TakesOutput(channel)) return;
   // Every full buffer's worth, in order, each in a write of its own, as the characters would
-  // have filled the buffer one by one.
-  std::ptrdiff_t written = channel.written;
-  if (std::int32_t buffers = static_cast<std::int32_t>((end - written) / kChannelBufferSize)) {
-    std::int32_t done = 0;
-    std::int32_t code =
-        OsWritePieces(channel.file, reinterpret_cast<const char*>(channel.buffer + written),
-                      kChannelBufferSize, buffers, &done);
+  // have filled the buffer one by one; then what is left, fewer than a buffer's worth, moves to
+  // the start. A whole buffer's worth is copied, which the room after the text allows: a fixed
+  // size that needs no loop. The two ranges do not overlap.
+  const std::int32_t buffers = static_cast<std::int32_t>(end / kChannelBufferSize);
+  if (buffers > 0) {
+    std::int32_t code = OsWritePieces(channel.file, reinterpret_cast<const char*>(channel.buffer),
+                                      kChannelBufferSize, buffers);
     if (code != 0) {
-      RecordFailedWrite(channel, code);
-      channel.position = channel.written = 0;
+      Record(code);
+      StopTakingOutput(channel);
       return;
     }
-    written += std::ptrdiff_t{buffers} * kChannelBufferSize;
-  }
-  // Far enough in: the characters held, fewer than a buffer's worth, move back to the start. A
-  // full buffer's worth is copied, which the room after the text allows: a fixed size that needs
-  // no loop. The two ranges do not overlap.
-  if (written >= kSlideLimit) {
+    const std::ptrdiff_t written = std::ptrdiff_t{buffers} * kChannelBufferSize;
     std::memcpy(channel.buffer, channel.buffer + written, kChannelBufferSize);
     end -= written;
-    written = 0;
   }
   channel.position = end;
-  channel.written = written;
-  SetWriteLimits(channel);
-  EndWrite(channel);
+  FinishOperation(channel);
 }
 
 void Close(TextChannel& channel) {
@@ -278,14 +264,8 @@ void Close(TextChannel& channel) {
 }
 
 void FlushQuietly(TextChannel& channel) {
-  if (!TakesOutput(channel) || channel.position == channel.written) return;
-  std::int32_t count = static_cast<std::int32_t>(channel.position - channel.written);
-  // The failure is not recorded, but the file takes nothing more after it, as after any other.
-  std::int32_t code =
-      OsWrite(channel.file, reinterpret_cast<const char*>(channel.buffer + channel.written), count);
-  channel.write_failed = channel.write_failed || code != 0;
-  channel.position = channel.written = 0;
-  SetWriteLimits(channel);
+  // A failure is not recorded, but the file takes nothing more after it, as after any other.
+  if (TakesOutput(channel)) WriteHeld(channel);
   AssertHeld(channel);
 }
 

@@ -2,8 +2,8 @@
 //
 // A TextChannel is bound to a file name and opened for reading or for writing. Reading delivers
 // integers (ReadInteger) from chunks of up to 128 characters; writing takes decimal integers,
-// single characters and CR LF line ends, or whole statements of ready text that a caller renders
-// itself (ReadyText). Output reaches the file in writes of 128 characters, each made as soon as
+// single characters and CR LF line ends, or whole statements that a caller renders itself
+// straight into the buffer (direct writes, BeginDirectWrite). Output reaches the file in writes of 128 characters, each made as soon as
 // 128 are held, and the rest when the channel is closed and when the program stops; a character
 // device gets every write operation at once. Once a write to the file has failed, nothing more
 // is written to it, so the file always holds the output up to the failed write.
@@ -29,16 +29,11 @@
 // Output reaches the file in writes of this many characters, the last one of a run shorter.
 inline constexpr std::int32_t kChannelBufferSize = 128;
 
-// Ready text (see ReadyText): the most characters one statement may hand over, and the bytes past
-// them that a caller's wide stores may touch without counting them.
-inline constexpr std::ptrdiff_t kMaxReadyText = 4096;
-inline constexpr std::ptrdiff_t kReadyTextSlack = 64;
-static_assert(kReadyTextSlack <= kChannelBufferSize);
-
-// How far written-out output may advance through the buffer before the characters still held
-// move back to its start: ready text that fills buffers is written from where it stands, and
-// the move is paid once per kSlideLimit characters.
-inline constexpr std::ptrdiff_t kSlideLimit = 32 * kChannelBufferSize;
+// Direct writes (see BeginDirectWrite): the most characters one may hand over, and the bytes
+// past them that a caller's wide stores may touch without counting them.
+inline constexpr std::ptrdiff_t kMaxDirectWrite = 4096;
+inline constexpr std::ptrdiff_t kDirectWriteSlack = 64;
+static_assert(kDirectWriteSlack <= kChannelBufferSize);
 
 // Recorded by ReadInteger for a token that is not a valid integer.
 inline constexpr std::int32_t kMalformedNumber = 106;
@@ -52,29 +47,25 @@ struct TextChannel {
   ChannelMode mode = ChannelMode::kClosed;
   OsFile file = kOsNoFile;           // the open file while mode is not kClosed
   // Indices into the buffer are pointer-sized, so the inline writes need no conversions.
-  std::ptrdiff_t position = 0;       // writing: end of the held characters; reading: next unread
+  // Writing: the characters held, fewer than kChannelBufferSize between operations. Reading: the
+  // next unread character.
+  std::ptrdiff_t position = 0;
   std::ptrdiff_t count = 0;          // reading: valid characters in the buffer
-  // Writing: the characters before it have been written out; those held are [written, position),
-  // fewer than kChannelBufferSize between statements.
-  std::ptrdiff_t written = 0;
-  // Writing to a file that holds output back: written + kChannelBufferSize - 2; otherwise 0.
-  // Below it, up to two characters fit without filling the buffer, and the write operations take
-  // their inline path: no flush can be due and nothing can fail.
-  std::ptrdiff_t fast_end = 0;
-  // Writing to a file that holds output back: written + kChannelBufferSize; otherwise 0. Ready
-  // text that ends below it stays buffered and is taken inline; the rest goes to the full commit.
-  std::ptrdiff_t ready_end = 0;
+  // kChannelBufferSize while the channel holds its output back (writing to a file that is not a
+  // character device, no write failed); 0 otherwise. A write operation whose characters end
+  // below it takes the inline path: the buffer cannot fill, so nothing is written and nothing
+  // can fail. Set only by SetInlineEnd, whenever the channel opens, fails or closes.
+  std::ptrdiff_t inline_end = 0;
   bool data_ended = false;           // reading: a character of code 26 has ended the data
   bool flush_each_write = false;     // writing to a character device: no output is held back
   // Writing: a write of the buffer to the file has failed. From then on nothing more is taken or
   // written, so the file holds exactly the output up to the failed write's buffer.
   bool write_failed = false;
-  // The held characters start before kSlideLimit; the room after them takes one statement's
-  // ready text and its slack, and a full buffer's worth beyond the text can be read, so that
-  // moving the held characters back is one copy of fixed size. Aligned so that every write of a
-  // full buffer's worth covers whole cache lines and never crosses a page.
+  // The held characters, room for one direct write and its slack, and up to a buffer's worth
+  // past that, so that moving what is left after the full buffers' writes is one copy of fixed
+  // size. Aligned so that every write of a full buffer covers whole cache lines.
   alignas(kChannelBufferSize) char8_t
-      buffer[kSlideLimit + kChannelBufferSize + kMaxReadyText + kChannelBufferSize];
+      buffer[kChannelBufferSize + kMaxDirectWrite + kChannelBufferSize];
 };
 
 // The program's input ("partitions.in") and output ("partitions.out") channels.
@@ -84,11 +75,11 @@ extern TextChannel OutputText;
 // Code of the most recent failed operation; 0 while none has failed. Only failures write it.
 extern std::int32_t PendingIoError;
 
-// Prepares the process for the channels; call it once, before any channel is opened. A closed
+// Prepares the process for its files; call it once, before any channel is opened. A closed
 // standard stream is given the null device, so that no channel's file takes its place, and
 // writes to broken pipes fail instead of ending the process. On failure records the OS error
 // number.
-void StartChannels();
+void PrepareProcess();
 
 // Stores `name` (a string that outlives the channel); the channel is closed, its buffer empty.
 // Touches no file and cannot fail.
@@ -115,19 +106,20 @@ inline void WriteInteger(TextChannel& channel, std::int32_t value);
 inline void WriteChar(TextChannel& channel, char c);
 inline void EndLine(TextChannel& channel);
 
-// Ready text, for a caller that renders a whole statement itself: it stores up to kMaxReadyText
-// characters from ReadyText(channel) on (and may store up to kReadyTextSlack bytes past them,
-// which are not counted), then hands them over with CommitReadyText(channel, end of the text).
-// The characters are taken as if written one by one: each full kChannelBufferSize of them is
-// written to the file, a character device gets them at once, and a failed write records its code
-// and drops the rest. A channel that takes no output (closed, or after a failed write) takes
-// nothing. REQUIRES: nothing else written to the channel between ReadyText and the commit.
-inline char8_t* ReadyText(TextChannel& channel);
-inline void CommitReadyText(TextChannel& channel, char8_t* end);
+// Direct writes, for a caller that renders a whole statement itself: it stores up to
+// kMaxDirectWrite characters from BeginDirectWrite(channel) on (and may store up to
+// kDirectWriteSlack bytes past them, which are not counted), then hands them over with
+// EndDirectWrite(channel, end of the text). The characters are taken as if written one by one:
+// each full kChannelBufferSize of them is written to the file in a write of its own, a character
+// device gets them at once, and a failed write records its code and drops the rest. A channel
+// that takes no output (closed, or after a failed write) takes nothing.
+// REQUIRES: nothing else written to the channel between the two calls.
+inline char8_t* BeginDirectWrite(TextChannel& channel);
+inline void EndDirectWrite(TextChannel& channel, char8_t* end);
 
 // True while the channel collects its output into full writes: open for writing to a file that
 // is not a character device, and no write has failed.
-inline bool HoldsOutputBack(const TextChannel& channel) { return channel.ready_end != 0; }
+inline bool HoldsOutputBack(const TextChannel& channel) { return channel.inline_end != 0; }
 
 // Writes out a writing channel's buffer, then closes the file. When that write fails the code is
 // recorded and the channel stays open, its buffer empty. After an earlier failed write there is
@@ -150,14 +142,17 @@ inline void CheckIo(const char* file = __builtin_FILE(), std::uint32_t line = __
   }
 }
 
-// The write operations in full: any value, any buffer state, flushing and failures.
-[[gnu::cold]] void WriteIntegerSlow(TextChannel& channel, std::int32_t value);
-[[gnu::cold]] void WriteCharSlow(TextChannel& channel, char c);
-[[gnu::cold]] void EndLineSlow(TextChannel& channel);
-[[gnu::cold]] void CommitReadyTextSlow(TextChannel& channel, std::ptrdiff_t end);
+// The write operations in full, for what the inline paths do not take: any value, any buffer
+// state, writes to the file and their failures.
+[[gnu::cold]] void WriteIntegerInFull(TextChannel& channel, std::int32_t value);
+[[gnu::cold]] void WriteCharInFull(TextChannel& channel, char c);
+[[gnu::cold]] void EndLineInFull(TextChannel& channel);
+// The end of a direct write that fills the buffer, or on a channel that does not hold its output
+// back: the common case for long statements, so not cold.
+void EndDirectWriteInFull(TextChannel& channel, std::ptrdiff_t end);
 
-// Inline paths for the common case: the characters fit without filling the buffer, so nothing is
-// written to the file and nothing can fail; everything else goes to the full operations.
+// Inline paths for the common case: the characters end below inline_end, so nothing is written
+// to the file and nothing can fail; everything else goes to the full operations.
 
 // Decimal digits of 0 .. 99, two characters each, and their count (4 bytes an entry).
 struct SmallIntegerText {
@@ -170,46 +165,46 @@ extern const std::array<SmallIntegerText, kSmallIntegers> kSmallIntegerTexts;
 
 inline void WriteInteger(TextChannel& channel, std::int32_t value) {
   std::ptrdiff_t at = channel.position;
-  if (static_cast<std::uint32_t>(value) < kSmallIntegers && at < channel.fast_end) [[likely]] {
+  if (static_cast<std::uint32_t>(value) < kSmallIntegers && at + 2 < channel.inline_end) [[likely]] {
     const SmallIntegerText& text = kSmallIntegerTexts[value];
     channel.buffer[at] = text.digits[0];
     channel.buffer[at + 1] = text.digits[1];  // past the end of a 1-digit number: not counted
     channel.position = at + text.length;
     return;
   }
-  WriteIntegerSlow(channel, value);
+  WriteIntegerInFull(channel, value);
 }
 
 inline void WriteChar(TextChannel& channel, char c) {
   std::ptrdiff_t at = channel.position;
-  if (at < channel.fast_end) [[likely]] {
+  if (at + 1 < channel.inline_end) [[likely]] {
     channel.buffer[at] = static_cast<char8_t>(c);
     channel.position = at + 1;
     return;
   }
-  WriteCharSlow(channel, c);
+  WriteCharInFull(channel, c);
 }
 
 inline void EndLine(TextChannel& channel) {
   std::ptrdiff_t at = channel.position;
-  if (at < channel.fast_end) [[likely]] {
+  if (at + 2 < channel.inline_end) [[likely]] {
     channel.buffer[at] = u8'\r';
     channel.buffer[at + 1] = u8'\n';
     channel.position = at + 2;
     return;
   }
-  EndLineSlow(channel);
+  EndLineInFull(channel);
 }
 
-inline char8_t* ReadyText(TextChannel& channel) { return channel.buffer + channel.position; }
+inline char8_t* BeginDirectWrite(TextChannel& channel) { return channel.buffer + channel.position; }
 
-inline void CommitReadyText(TextChannel& channel, char8_t* end) {
+inline void EndDirectWrite(TextChannel& channel, char8_t* end) {
   std::ptrdiff_t at = end - channel.buffer;
-  if (at < channel.ready_end) [[likely]] {
+  if (at < channel.inline_end) [[likely]] {
     channel.position = at;
     return;
   }
-  CommitReadyTextSlow(channel, at);
+  EndDirectWriteInFull(channel, at);
 }
 
 #endif  // TEXTIO_TEXT_CHANNEL_H_

@@ -118,10 +118,10 @@ TEST_F(TextChannelTest, FailedReadRecordsItsCodeAndTheNextReadAsksAgain) {
 }
 
 TEST_F(TextChannelTest, FailedStartRecordsItsCode) {
-  StartChannels();
+  PrepareProcess();
   EXPECT_EQ(PendingIoError, 0);
   FakeOsFailStart(24);
-  StartChannels();
+  PrepareProcess();
   EXPECT_EQ(PendingIoError, 24);
 }
 
@@ -222,7 +222,9 @@ TEST_F(TextChannelTest, BufferIsWrittenTheMomentItIsFull) {
   EXPECT_TRUE(FakeOsWriteSizes().empty());
   EndLine(OutputText);  // CR fills the buffer; LF starts the next one
   EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{128}));
-  EXPECT_EQ(OutputText.position, 1);
+  Close(OutputText);
+  EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{128, 1}));
+  EXPECT_EQ(FakeOsFileContent("out"), Chars(0, 127) + "\r\n");
 }
 
 TEST_F(TextChannelTest, CharacterDeviceGetsEveryWriteAtOnce) {
@@ -279,7 +281,6 @@ TEST_F(TextChannelTest, FailedWriteLeavesNothingForTheStopToWrite) {
     EXPECT_EQ(PendingIoError, 32);
     WriteChar(OutputText, ' ');  // the rest of the statement still runs, and adds nothing
     EndLine(OutputText);
-    EXPECT_EQ(OutputText.position, 0);
     FlushQuietly(OutputText);
     CloseQuietly(OutputText);
     EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{128}));
@@ -300,27 +301,27 @@ TEST_F(TextChannelTest, CharacterDeviceTakesNothingAfterAFailedWrite) {
   EXPECT_EQ(FakeOsFileContent("out"), "7");
 }
 
-// Hands `text` over as one statement of ready text, with the slack after it scribbled on, as wide
-// stores may leave it: none of that may reach the file.
-void PutReadyText(const std::string& text) {
-  char8_t* out = ReadyText(OutputText);
+// Hands `text` over as one direct write, with the slack after it scribbled on, as wide stores may
+// leave it: none of that may reach the file.
+void PutDirectWrite(const std::string& text) {
+  char8_t* out = BeginDirectWrite(OutputText);
   std::memcpy(out, text.data(), text.size());
-  std::memset(out + text.size(), '#', kReadyTextSlack);
-  CommitReadyText(OutputText, out + text.size());
+  std::memset(out + text.size(), '#', kDirectWriteSlack);
+  EndDirectWrite(OutputText, out + text.size());
 }
 
-// Statements of ready text of every size from 1 to the most one may hold, between single writes,
-// over many times the distance at which the held characters move back: the bytes, and the writes
+// Direct writes of every size from 1 to the most one may hold, between single writes, over many
+// buffers' worth, so that they start and end at every buffer position: the bytes, and the writes
 // of exactly 128 characters each but the last, are those of writing it all character by character.
-TEST_F(TextChannelTest, ReadyTextGivesTheBytesAndWritesOfCharacterWrites) {
+TEST_F(TextChannelTest, DirectWriteGivesTheBytesAndWritesOfCharacterWrites) {
   OpenOutput();
   std::string expected;
   std::int64_t size = 1;
-  for (int statement = 0; expected.size() < 40 * kSlideLimit; ++statement) {
-    size = size * 37 % kMaxReadyText + 1;  // 1 .. kMaxReadyText, scattered
+  for (int statement = 0; expected.size() < 40 * kMaxDirectWrite; ++statement) {
+    size = size * 37 % kMaxDirectWrite + 1;  // 1 .. kMaxDirectWrite, scattered
     std::string text;
     for (std::int64_t i = 0; i < size; ++i) text += static_cast<char>('a' + (statement + i) % 26);
-    PutReadyText(text);
+    PutDirectWrite(text);
     expected += text;
     if (statement % 3 == 0) {
       WriteInteger(OutputText, statement);
@@ -328,8 +329,8 @@ TEST_F(TextChannelTest, ReadyTextGivesTheBytesAndWritesOfCharacterWrites) {
       expected += std::to_string(statement) + "\r\n";
     }
   }
-  PutReadyText(std::string(kMaxReadyText, 'z'));
-  expected += std::string(kMaxReadyText, 'z');
+  PutDirectWrite(std::string(kMaxDirectWrite, 'z'));
+  expected += std::string(kMaxDirectWrite, 'z');
   Close(OutputText);
   EXPECT_EQ(PendingIoError, 0);
   ASSERT_EQ(FakeOsFileContent("out"), expected);
@@ -338,10 +339,10 @@ TEST_F(TextChannelTest, ReadyTextGivesTheBytesAndWritesOfCharacterWrites) {
   for (std::size_t i = 0; i + 1 < sizes.size(); ++i) ASSERT_EQ(sizes[i], 128) << "write " << i;
 }
 
-// Ready text that ends exactly on a full buffer is written when it is handed over, not held
+// A direct write that ends exactly on a full buffer is written when it is handed over, not held
 // until the next statement or the close: alone, after characters already held, and ending on
 // the second full buffer.
-TEST_F(TextChannelTest, ReadyTextEndingOnAFullBufferIsWrittenAtOnce) {
+TEST_F(TextChannelTest, DirectWriteEndingOnAFullBufferIsWrittenAtOnce) {
   const struct {
     int held;  // characters written before the statement
     int size;  // the statement's characters
@@ -351,7 +352,7 @@ TEST_F(TextChannelTest, ReadyTextEndingOnAFullBufferIsWrittenAtOnce) {
     SetUp();
     OpenOutput();
     WriteChars(c.held);
-    PutReadyText(std::string(static_cast<std::size_t>(c.size), 'r'));
+    PutDirectWrite(std::string(static_cast<std::size_t>(c.size), 'r'));
     const std::vector<std::int32_t> full((c.held + c.size) / 128, 128);
     EXPECT_EQ(FakeOsWriteSizes(), full);
     EXPECT_EQ(FakeOsFileContent("out"), Chars(0, c.held) + std::string(c.size, 'r'));
@@ -361,11 +362,11 @@ TEST_F(TextChannelTest, ReadyTextEndingOnAFullBufferIsWrittenAtOnce) {
 }
 
 // Whatever empties the buffer, the channel goes on writing exactly: after the stop's quiet
-// flush, which follows ready text that has filled buffers, more writes still come out in writes
+// flush, which follows a direct write that has filled buffers, more writes still come out in writes
 // of 128 characters with nothing lost or run past.
 TEST_F(TextChannelTest, WritesAfterAQuietFlushAreExact) {
   OpenOutput();
-  PutReadyText(std::string(300, 'r'));
+  PutDirectWrite(std::string(300, 'r'));
   FlushQuietly(OutputText);
   EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{128, 128, 44}));
   WriteChars(400);
@@ -375,26 +376,26 @@ TEST_F(TextChannelTest, WritesAfterAQuietFlushAreExact) {
   EXPECT_EQ(FakeOsFileContent("out"), std::string(300, 'r') + Chars(0, 400));
 }
 
-TEST_F(TextChannelTest, ReadyTextReachesACharacterDeviceAtOnce) {
+TEST_F(TextChannelTest, DirectWriteReachesACharacterDeviceAtOnce) {
   OpenOutput(/*device=*/true);
-  PutReadyText(std::string(300, 'x'));
+  PutDirectWrite(std::string(300, 'x'));
   EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{128, 128, 44}));
-  PutReadyText("ab");
+  PutDirectWrite("ab");
   EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{128, 128, 44, 2}));
   EXPECT_EQ(FakeOsFileContent("out"), std::string(300, 'x') + "ab");
 }
 
-// A write that fails inside a statement of ready text ends the output there, as any failed write:
+// A write that fails inside a direct write ends the output there, as any failed write:
 // the rest of the statement and everything after it are dropped.
-TEST_F(TextChannelTest, FailedWriteInReadyTextEndsAllOutput) {
+TEST_F(TextChannelTest, FailedWriteInADirectWriteEndsAllOutput) {
   OpenOutput();
   WriteChars(100);
   FakeOsFailWrite(2, 28);
-  PutReadyText(std::string(600, 'r'));
+  PutDirectWrite(std::string(600, 'r'));
   EXPECT_EQ(PendingIoError, 28);
   EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{128, 128}));
   PendingIoError = 0;
-  PutReadyText("more");
+  PutDirectWrite("more");
   WriteChar(OutputText, 'c');
   FlushQuietly(OutputText);
   Close(OutputText);
@@ -403,13 +404,13 @@ TEST_F(TextChannelTest, FailedWriteInReadyTextEndsAllOutput) {
   EXPECT_EQ(FakeOsFileContent("out"), Chars(0, 100) + std::string(28, 'r'));
 }
 
-TEST_F(TextChannelTest, ClosedChannelTakesNoReadyText) {
+TEST_F(TextChannelTest, ClosedChannelTakesNoDirectWrite) {
   EXPECT_FALSE(HoldsOutputBack(OutputText));
-  PutReadyText("nothing");
+  PutDirectWrite("nothing");
   OpenOutput();
   EXPECT_TRUE(HoldsOutputBack(OutputText));
   Close(OutputText);
-  PutReadyText("nothing");
+  PutDirectWrite("nothing");
   EXPECT_TRUE(FakeOsWriteSizes().empty());
   EXPECT_EQ(FakeOsFileContent("out"), "");
 }
@@ -430,11 +431,13 @@ TEST_F(TextChannelTest, CloseWhoseBufferWriteFailsKeepsTheChannelOpen) {
   Close(OutputText);
   EXPECT_EQ(PendingIoError, 28);
   EXPECT_EQ(OutputText.mode, ChannelMode::kWriting);
-  EXPECT_EQ(OutputText.position, 0);
   EXPECT_EQ(FakeOsOpenFiles(), 1);
+  FlushQuietly(OutputText);  // the failed buffer is gone: the stop has nothing to write
   CloseQuietly(OutputText);
   EXPECT_EQ(OutputText.mode, ChannelMode::kClosed);
   EXPECT_EQ(FakeOsOpenFiles(), 0);
+  EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{5}));
+  EXPECT_EQ(FakeOsFileContent("out"), "");
 }
 
 TEST_F(TextChannelTest, FailedCloseRecordsItsCodeAndClosesTheChannel) {
