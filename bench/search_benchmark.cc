@@ -11,7 +11,7 @@
 
 namespace {
 
-// The search as the program makes it (from ready text), or element by element as on a
+// The search as the program makes it (from level texts), or element by element as on a
 // character device.
 void Search(benchmark::State& state, ListingWrites writes) {
   const auto n = static_cast<std::int32_t>(state.range(0));
@@ -31,7 +31,7 @@ void Search(benchmark::State& state, ListingWrites writes) {
       benchmark::Counter::kIsRate);
 }
 
-void BM_Search(benchmark::State& state) { Search(state, ListingWrites::kFromReadyText); }
+void BM_Search(benchmark::State& state) { Search(state, ListingWrites::kFromLevelTexts); }
 void BM_SearchByElement(benchmark::State& state) { Search(state, ListingWrites::kByElement); }
 
 BENCHMARK(BM_Search)->Args({10, 5})->Args({12, 4})->Args({13, 4})->Unit(benchmark::kMillisecond);

@@ -14,12 +14,13 @@
 // only decrements a count; the stale slots are never written out. The tables are sized once from
 // n and k: min(n, k) rows (no other row is ever opened) of n - k + 1 slots (no block can hold
 // more when 1 <= k <= n; one slot when k > n). With the search's own path they may take at most
-// kMaxSearchStorageBytes. While the listing is written from ready text (see ListingWrites), the
-// blocks are kept as the text of the partial partition instead, in storage sized alongside.
+// kMaxSearchStorageBytes. While the listing is written from level texts (see ListingWrites), the
+// blocks are kept as the text of the partial partition instead, in storage sized alongside
+// (partition_text.h).
 //
 // Errors: written element by element, every element, every block line and every closing empty
-// line is followed by CheckIo; from ready text, every statement of ready text (several
-// partitions, at most kMaxReadyText bytes). Either way a failed write ends the process at the
+// line is followed by CheckIo; from level texts, every statement of direct writes (several
+// partitions, at most kMaxDirectWrite bytes). Either way a failed write ends the process at the
 // next check, and nothing more reaches the file. When the tables cannot be had, the system's code
 // for missing memory is recorded and checked before anything is written.
 
@@ -49,25 +50,25 @@ std::uint64_t SearchStorageBytes(std::int32_t n, std::int32_t k);
 // Searches on from element x with `open` blocks open, writing every partition completed on the
 // way; n and k are the set size and the number of blocks. The program calls it once, as
 // PlaceElement(1, 0, n, k). The path is kept in a table, not on the call stack, so any n is safe.
-// Writes from ready text when the output holds its writes back and the shape fits, else by
+// Writes from level texts when the output holds its writes back and the shape fits, else by
 // element (see ListingWrites).
 // REQUIRES: blocks 1 .. open hold elements 1 .. x - 1 (nothing when x = 1 and open = 0).
 void PlaceElement(std::int32_t x, std::int32_t open, std::int32_t n, std::int32_t k);
 
 // How a search writes its partitions. By element: from BlockTable and BlockSize, every element
 // through WriteInteger and WriteChar and a check after each, as a character device must get them.
-// From ready text: the text of the partial partition is kept for every level of the search, and
-// the partitions that differ only in where the last element goes are copied into the channel as
-// one statement of ready text with one check. Both give the same bytes in the same writes to a
-// file, and the same file when a write fails.
-enum class ListingWrites { kByElement, kFromReadyText };
+// From level texts: the text of the partial partition is kept for every level of the search, and
+// the partitions that differ only in where the last element goes are copied straight into the
+// channel, as one statement of direct writes with one check. Both give the same bytes in the same
+// writes to a file, and the same file when a write fails.
+enum class ListingWrites { kByElement, kFromLevelTexts };
 
-// True when ready text can write the partitions of n into k: 1 <= k <= n, and a partition is at
-// most kMaxReadyText bytes (up to about 1000 elements).
-bool ReadyTextFits(std::int32_t n, std::int32_t k);
+// True when level texts can write the partitions of n into k: 1 <= k <= n, and a partition is at
+// most kMaxDirectWrite bytes.
+bool LevelTextsFit(std::int32_t n, std::int32_t k);
 
-// PlaceElement with the given way of writing; kFromReadyText falls back to kByElement unless the
-// search starts at element 1 with no block open, the shape fits and the text's memory can be had.
+// PlaceElement with the given way of writing; kFromLevelTexts gives way to kByElement unless the
+// search starts at element 1 with no block open, the shape fits and the texts' memory can be had.
 // For tests that compare the two.
 void PlaceElementWriting(ListingWrites writes, std::int32_t x, std::int32_t open, std::int32_t n,
                          std::int32_t k);

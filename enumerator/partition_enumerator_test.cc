@@ -244,9 +244,7 @@ TEST(PartitionEnumerator, ListsEveryPartitionOnceInCanonicalFormAndSearchOrder) 
 TEST(PartitionEnumerator, AMillionElementsInOneBlockNeedNoDeepStack) {
   const std::int32_t n = 1000000;
   std::string text = Listing(n, 1);
-  std::size_t expected = 4;  // CR LF after the block line and the empty line
-  for (std::int32_t e = 1; e <= n; ++e) expected += std::to_string(e).size() + 1;
-  ASSERT_EQ(text.size(), expected);
+  ASSERT_EQ(text.size(), PartitionBytes(n, 1));
   EXPECT_EQ(text.substr(0, 6), "1 2 3 ");
   EXPECT_EQ(text.substr(text.size() - 19), "999999 1000000 \r\n\r\n");
 }
@@ -287,7 +285,7 @@ TEST(PartitionEnumerator, StorageIsBoundedAndComputedWithoutOverflow) {
 }
 
 // Tables too large to be had, or refused by the system, stop the run with the code for missing
-// memory before anything is written. Ready text whose memory is refused costs nothing but speed:
+// memory before anything is written. Level texts whose memory is refused cost nothing but speed:
 // the listing is written element by element, the same bytes in the same writes.
 TEST(PartitionEnumerator, MissingMemoryStopsOnlyWhenTheTablesCannotBeHad) {
   for (auto [n, k, allocation] : {std::tuple{INT_MAX, 1, 0}, {10, 5, 1}, {1039, 1, 1}}) {
@@ -300,11 +298,11 @@ TEST(PartitionEnumerator, MissingMemoryStopsOnlyWhenTheTablesCannotBeHad) {
     EXPECT_EQ(run.open_files, 0);
   }
   for (auto [n, k] : {std::pair{10, 5}, {12, 11}, {1039, 1}}) {
-    SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k) + ", no memory for ready text");
-    ASSERT_TRUE(ReadyTextFits(n, k));
+    SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k) + ", no memory for level texts");
+    ASSERT_TRUE(LevelTextsFit(n, k));
     SearchRun by_element = RunSearch(n, k, {.way = ListingWrites::kByElement});
     SearchRun without =
-        RunSearch(n, k, {.way = ListingWrites::kFromReadyText, .fail_allocation = 2});
+        RunSearch(n, k, {.way = ListingWrites::kFromLevelTexts, .fail_allocation = 2});
     EXPECT_EQ(without.status, -1) << without.stop_line;
     EXPECT_EQ(without.writes, by_element.writes);
     EXPECT_EQ(without.file, by_element.file);
@@ -312,10 +310,10 @@ TEST(PartitionEnumerator, MissingMemoryStopsOnlyWhenTheTablesCannotBeHad) {
   }
 }
 
-const ListingWrites kBothWays[] = {ListingWrites::kByElement, ListingWrites::kFromReadyText};
+const ListingWrites kBothWays[] = {ListingWrites::kByElement, ListingWrites::kFromLevelTexts};
 
 std::string Name(ListingWrites writes) {
-  return writes == ListingWrites::kByElement ? "by element" : "from ready text";
+  return writes == ListingWrites::kByElement ? "by element" : "from level texts";
 }
 
 // A write that fails once, when the next would succeed: the run stops with its code, and the file
@@ -361,11 +359,11 @@ TEST(PartitionEnumerator, FailedWriteLeavesAnExactPrefixOfTheListing) {
   EXPECT_TRUE(inside_number) << "no failed write of the listings ends inside a number";
 }
 
-// The listing from ready text is the listing written element by element, in the same writes up
+// The listing from level texts is the listing written element by element, in the same writes up
 // to and with the close: for every shape up to 11 elements and 12 blocks, and for shapes beyond
 // with numbers of three and four digits, long partitions, one block, and more blocks than
 // elements.
-TEST(PartitionEnumerator, ReadyTextMakesTheSameWritesAsElementWrites) {
+TEST(PartitionEnumerator, LevelTextsMakeTheSameWritesAsElementWrites) {
   struct Shape {
     std::int32_t n, k;
   };
@@ -379,19 +377,19 @@ TEST(PartitionEnumerator, ReadyTextMakesTheSameWritesAsElementWrites) {
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(std::to_string(shape.n) + " into " + std::to_string(shape.k));
     SearchRun by_element = RunSearch(shape.n, shape.k, {.way = ListingWrites::kByElement});
-    SearchRun ready = RunSearch(shape.n, shape.k, {.way = ListingWrites::kFromReadyText});
+    SearchRun texts = RunSearch(shape.n, shape.k, {.way = ListingWrites::kFromLevelTexts});
     EXPECT_EQ(by_element.status, -1);
-    EXPECT_EQ(ready.status, -1);
-    EXPECT_EQ(ready.writes, by_element.writes);
-    ASSERT_EQ(ready.file, by_element.file);
+    EXPECT_EQ(texts.status, -1);
+    EXPECT_EQ(texts.writes, by_element.writes);
+    ASSERT_EQ(texts.file, by_element.file);
   }
 }
 
-// Ready text copies a partition's text in pieces whose sizes depend on the text's length. For
+// Level texts are copied in pieces whose sizes depend on a partition's length. For
 // every length from the shortest that several partitions have to 300 bytes, the shapes of that
 // length with the fewest and with the most blocks give the same bytes in the same writes from
-// ready text as element by element, compared on the first 8 KiB of each listing.
-TEST(PartitionEnumerator, ReadyTextMatchesElementWritesAtEveryTextLength) {
+// level texts as element by element, compared on the first 8 KiB of each listing.
+TEST(PartitionEnumerator, LevelTextsMatchElementWritesAtEveryTextLength) {
   constexpr std::uint64_t kLongest = 300;
   std::map<std::uint64_t, std::vector<std::pair<int, int>>> shapes_of_length;
   for (int n = 3; n <= 100; ++n) {
@@ -407,45 +405,45 @@ TEST(PartitionEnumerator, ReadyTextMatchesElementWritesAtEveryTextLength) {
     for (auto [n, k] : shapes) {
       SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k) + ", " +
                    std::to_string(length) + " bytes a partition");
-      ASSERT_TRUE(ReadyTextFits(n, k));
+      ASSERT_TRUE(LevelTextsFit(n, k));
       SearchRun by_element =
           RunSearch(n, k, {.way = ListingWrites::kByElement, .size_limit = 8192});
-      SearchRun ready = RunSearch(n, k, {.way = ListingWrites::kFromReadyText, .size_limit = 8192});
-      EXPECT_EQ(ready.status, by_element.status);
-      EXPECT_EQ(ready.writes, by_element.writes);
-      ASSERT_EQ(ready.file, by_element.file);
+      SearchRun texts = RunSearch(n, k, {.way = ListingWrites::kFromLevelTexts, .size_limit = 8192});
+      EXPECT_EQ(texts.status, by_element.status);
+      EXPECT_EQ(texts.writes, by_element.writes);
+      ASSERT_EQ(texts.file, by_element.file);
     }
   }
 }
 
-// Ready text takes a shape exactly when one of its partitions fits in a statement: on each side
-// of that bound, for n = 999 and for one block. A shape written from ready text stops at the
+// Level texts take a shape exactly when one of its partitions fits in a statement: on each side
+// of that bound, for n = 999 and for one block. A shape written from level texts stops at the
 // check after a statement; one that does not fit is written element by element and stops at the
 // check after an element, as the element writes do.
-TEST(PartitionEnumerator, ReadyTextTakesTheShapesWhosePartitionsFitAStatement) {
-  const std::int64_t at_bound = (kMaxReadyText - static_cast<std::int64_t>(PartitionBytes(999, 0))) / 2;
-  ASSERT_EQ(PartitionBytes(999, at_bound), static_cast<std::uint64_t>(kMaxReadyText));
+TEST(PartitionEnumerator, LevelTextsTakeTheShapesWhosePartitionsFitAStatement) {
+  const std::int64_t at_bound = (kMaxDirectWrite - static_cast<std::int64_t>(PartitionBytes(999, 0))) / 2;
+  ASSERT_EQ(PartitionBytes(999, at_bound), static_cast<std::uint64_t>(kMaxDirectWrite));
   std::int64_t longest_line = 1;
-  while (PartitionBytes(longest_line + 1, 1) <= static_cast<std::uint64_t>(kMaxReadyText)) {
+  while (PartitionBytes(longest_line + 1, 1) <= static_cast<std::uint64_t>(kMaxDirectWrite)) {
     ++longest_line;
   }
   const std::pair<std::int64_t, std::int64_t> kShapes[] = {
       {999, at_bound}, {999, at_bound + 1}, {longest_line, 1}, {longest_line + 1, 1}, {100, 99}};
   for (auto [n, k] : kShapes) {
     SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k));
-    const bool fits = PartitionBytes(n, k) <= static_cast<std::uint64_t>(kMaxReadyText);
+    const bool fits = PartitionBytes(n, k) <= static_cast<std::uint64_t>(kMaxDirectWrite);
     const auto n32 = static_cast<std::int32_t>(n);
     const auto k32 = static_cast<std::int32_t>(k);
-    EXPECT_EQ(ReadyTextFits(n32, k32), fits);
+    EXPECT_EQ(LevelTextsFit(n32, k32), fits);
     SearchRun by_element = RunSearch(n32, k32, {.way = ListingWrites::kByElement, .fail_write = 1});
-    SearchRun ready = RunSearch(n32, k32, {.way = ListingWrites::kFromReadyText, .fail_write = 1});
+    SearchRun texts = RunSearch(n32, k32, {.way = ListingWrites::kFromLevelTexts, .fail_write = 1});
     EXPECT_EQ(by_element.status, 5);
-    EXPECT_EQ(ready.status, 5);
-    EXPECT_EQ(ready.file, "");
+    EXPECT_EQ(texts.status, 5);
+    EXPECT_EQ(texts.file, "");
     if (fits) {
-      EXPECT_NE(Site(ready), Site(by_element));
+      EXPECT_NE(Site(texts), Site(by_element));
     } else {
-      EXPECT_EQ(Site(ready), Site(by_element));
+      EXPECT_EQ(Site(texts), Site(by_element));
     }
   }
 }

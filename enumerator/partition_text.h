@@ -1,0 +1,106 @@
+// The text of partitions as the listing holds it, kept ready for the search so that a partition
+// is written by copying text rather than by formatting numbers: every element's text, rendered
+// once, and the level texts, the partial partition's text for every level of the search. Also
+// the copies that put an element's text into a text. No output and no checks here: the search
+// (partition_enumerator.cc) hands the texts to the output channel and checks after each
+// statement.
+//
+// Level x holds the lines of the blocks that elements 1 .. x make up, every element's text
+// ("12 ") and every line's CR LF in place, then the closing CR LF: the partition's text once x
+// is the last element. The search makes level x from level x - 1 with x's text put in where its
+// line ends; nothing is undone on the way back, since a level is made again before it is read.
+
+#ifndef ENUMERATOR_PARTITION_TEXT_H_
+#define ENUMERATOR_PARTITION_TEXT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "textio/text_channel.h"
+
+// An element's text, stored whole so that it is put in with one store of fixed size.
+struct ElementText {
+  char8_t text[15];     // digits, space, CR, LF, then zeros
+  std::uint8_t length;  // digits and space
+};
+static_assert(sizeof(ElementText) == 16);
+
+// Copies of fixed size are whole numbers of kCopyUnit bytes, at most kMaxCopyUnits of them; copies
+// of any size go in steps of kCopyStep. Either way a copy may read and write up to kCopyOverrun
+// bytes past the end of its text, which every text's storage and the channel's slack allow.
+inline constexpr std::ptrdiff_t kCopyUnit = 16;
+inline constexpr int kMaxCopyUnits = 4;
+inline constexpr std::ptrdiff_t kCopyStep = 32;
+inline constexpr std::ptrdiff_t kCopyOverrun = kMaxCopyUnits * kCopyUnit;
+static_assert(kCopyStep <= kCopyOverrun);
+static_assert(kCopyOverrun <= kDirectWriteSlack);
+
+// The bytes of a partition of n into k blocks: every element's text and k + 1 line ends. Counted
+// only as far as `cap` + 1, so any n is quick.
+std::int64_t PartitionTextBytes(std::int64_t n, std::int64_t k, std::int64_t cap);
+
+// The copy units for texts of at most `longest` bytes that end in two line ends: the fewest units
+// that hold any part of such a text before or after a line's end (at most longest - 2 bytes), or
+// 0 (copies of any size) when even kMaxCopyUnits do not.
+constexpr int CopyUnitsFor(std::ptrdiff_t longest) {
+  for (int units = 1; units <= kMaxCopyUnits; ++units) {
+    if (longest - 2 <= units * kCopyUnit) return units;
+  }
+  return 0;
+}
+
+[[gnu::noinline]] void CopyLonger(char8_t* to, const char8_t* from, std::ptrdiff_t bytes);
+
+// Copies `bytes` from `from` to `to`. With Units > 0 it copies Units * kCopyUnit bytes whatever
+// `bytes` is (at most that many): a few vector moves and no branch, where a loop would become a
+// call. With Units = 0 any `bytes`, in steps of kCopyStep, one step at least.
+template <int Units>
+void CopyText(char8_t* to, const char8_t* from, std::ptrdiff_t bytes) {
+  if constexpr (Units > 0) {
+    std::memcpy(to, from, Units * kCopyUnit);
+    (void)bytes;
+  } else {
+    std::memcpy(to, from, kCopyStep);
+    if (bytes > kCopyStep) {
+      std::memcpy(to + kCopyStep, from + kCopyStep, kCopyStep);
+      if (bytes > 2 * kCopyStep) [[unlikely]] {
+        CopyLonger(to + 2 * kCopyStep, from + 2 * kCopyStep, bytes - 2 * kCopyStep);
+      }
+    }
+  }
+}
+
+// `from` (`length` bytes) with the first `inserted` bytes of `text` put in at `cut`, to `to`.
+template <int Units>
+void InsertText(char8_t* to, const char8_t* from, std::ptrdiff_t length, std::ptrdiff_t cut,
+                const ElementText& text, std::ptrdiff_t inserted) {
+  CopyText<Units>(to, from, cut);
+  std::memcpy(to + cut, &text, sizeof text);
+  CopyText<Units>(to + cut + inserted, from + cut, length - cut);
+}
+
+// The texts of one search, in one allocation sized before it.
+struct PartitionTexts {
+  void* memory = nullptr;
+  char8_t* levels = nullptr;            // level x at levels + x * stride, x = 0 .. n
+  std::ptrdiff_t stride = 0;
+  std::int32_t* level_length = nullptr;  // [x]: bytes of level x
+  // [x]: where x's text was last put in to make level x by a join. The search joins x to blocks
+  // 1, 2, ... in turn, so the next join's place is found from it without summing the lines
+  // before: a join then costs the same for any number of blocks (summing, 500 into 499 blocks
+  // takes 17 % more instructions).
+  std::int32_t* level_cut = nullptr;
+  std::int32_t* line_length = nullptr;   // [r]: bytes of block r's elements, without the CR LF
+  ElementText* element = nullptr;        // [x]: the text of element x, 1 .. n
+
+  char8_t* Level(std::int64_t x) const { return levels + x * stride; }
+};
+extern PartitionTexts Texts;
+
+// Takes the texts for n and k, in place of any earlier ones: element texts rendered, level 0 set
+// (the closing CR LF alone). False when the memory cannot be had; the texts are then empty.
+// REQUIRES: 1 <= k <= n and a partition of at most `most` bytes.
+bool ReservePartitionTexts(std::int64_t n, std::int64_t k, std::int64_t most);
+
+#endif  // ENUMERATOR_PARTITION_TEXT_H_
