@@ -16,15 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/end_to_end.h"
 #include "tests/program_run.h"
 #include "tests/stop_line.h"
 #include "tests/stirling.h"
 
 namespace {
 
-const char kIn[] = "partitions.in";
-const char kOut[] = "partitions.out";
-const std::string kThreeIntoTwo = "1 3 \r\n2 \r\n\r\n1 \r\n2 3 \r\n\r\n1 2 \r\n3 \r\n\r\n";
 // The first four location digits of a check in the search and in the driver, as the README
 // lists them.
 const std::string kEnumeratorTag = "9282";
@@ -176,6 +174,38 @@ TEST(EndToEnd, OutputThatIsTheInputIsRefusedBeforeAnythingIsCut) {
   }
 }
 
+// An existing "partitions.out" that holds more than the new listing is emptied before anything
+// is written: a plain file, a link to one, and a file that another process has open for reading.
+// With its first write refused, each is left empty.
+TEST(EndToEnd, ExistingOutputIsEmptiedBeforeAnythingIsWritten) {
+  const std::string old(1000, 'x');
+  for (const char* kind : {"file", "link", "open elsewhere"}) {
+    for (bool refused : {false, true}) {
+      SCOPED_TRACE(std::string(kind) + (refused ? ", first write refused" : ""));
+      ScratchDir dir;
+      dir.Write(kIn, "3 2");
+      const std::string target = std::string(kind) == "link" ? "target" : kOut;
+      dir.Write(target, old);
+      if (target != kOut) std::filesystem::create_symlink(target, dir.File(kOut));
+      int reader = std::string(kind) == "open elsewhere" ? open(dir.File(kOut).c_str(), O_RDONLY) : -1;
+      std::vector<std::string> environment;
+      if (refused) {
+        environment = {"LD_PRELOAD=" PARTITIONS_FAULT_SHIM, "PARTITIONS_TEST_FAULT=write 1 -1 5",
+                       "ASAN_OPTIONS=verify_asan_link_order=0"};
+      }
+      RunResult run = RunIn(dir, {}, {}, environment);
+      if (reader >= 0) close(reader);
+      if (refused) {
+        EXPECT_TRUE(IsStop(run, 5));
+        EXPECT_EQ(dir.Read(target), "");
+      } else {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(dir.Read(target), kThreeIntoTwo);
+      }
+    }
+  }
+}
+
 // A character device gets every statement at once, so the failure is caught in the search, at
 // the first element, not when the file is closed.
 TEST(EndToEnd, FullDeviceFailsAsSoonAsAnythingIsWritten) {
@@ -269,7 +299,7 @@ TEST(EndToEnd, FileSizeLimitStopsWith27KeepingExactlyWhatFitted) {
 
 // One system call of the program fails as a real one may (the preloaded os_call_faults): the run
 // stops with its code, at the check after the failed statement, and the file holds exactly the
-// writes before. A write refused outright in the middle of ready text and on the element path
+// writes before. A write refused outright in the middle of a direct write and on the element path
 // (a partition of more than 4 KiB), a transient failure after which the next write would succeed;
 // and every kind of call failing without an error number, which must read as an I/O error (5),
 // never as success.
@@ -282,7 +312,7 @@ TEST(EndToEnd, FailingSystemCallsStopWithTheirCode) {
     const std::string& tag;
     std::size_t kept;  // bytes of the listing the file keeps; npos: no file is made
   } kCases[] = {
-      {"write refused in ready text", "7 3", "write 3 -1 5", 5, kEnumeratorTag, 256},
+      {"write refused in a direct write", "7 3", "write 3 -1 5", 5, kEnumeratorTag, 256},
       {"write refused by element", "1040 1", "write 3 -1 5", 5, kEnumeratorTag, 256},
       {"write refused at the close", "3 2", "write 1 -1 28", 28, kDriverTag, 0},
       {"write without an error number", "10 5", "write 5 -1 0", 5, kEnumeratorTag, 512},
@@ -325,9 +355,9 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// Under a small address-space limit the tables fit but the ready text's memory (about 4.5 MB for
+// Under a small address-space limit the tables fit but the level texts' memory (about 4.5 MB for
 // 1039 into one block) cannot be had: the listing is written element by element, whole.
-TEST(EndToEnd, ReadyTextWithoutItsMemoryIsWrittenByElement) {
+TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers need far more address space";
   ScratchDir dir;
   dir.Write(kIn, "1039 1");
@@ -388,9 +418,7 @@ TEST(EndToEnd, AMillionElementsInOneBlock) {
   dir.Write(kIn, "1000000 1");
   RunResult run = RunIn(dir);
   ASSERT_EQ(run.status, 0);
-  std::uint64_t expected = 4;
-  for (int e = 1; e <= 1000000; ++e) expected += std::to_string(e).size() + 1;
-  EXPECT_EQ(std::filesystem::file_size(dir.File(kOut)), expected);
+  EXPECT_EQ(std::filesystem::file_size(dir.File(kOut)), PartitionBytes(1000000, 1));
 }
 
 TEST(EndToEnd, InputTooLargeForMemoryStopsWith12) {

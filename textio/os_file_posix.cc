@@ -106,7 +106,10 @@ std::int32_t OsOpenForWriting(const char* name, OsFile* file) {
     close(fd);
     return EBUSY;
   }
-  if (S_ISREG(info.st_mode)) {
+  // Only a file that holds something is cut. Cutting an empty one would change nothing in it,
+  // yet on some file systems (ext4) it marks the file so that its close writes back everything
+  // written meanwhile, which costs a large listing a noticeable wait.
+  if (S_ISREG(info.st_mode) && info.st_size != 0) {
     int rc;
     do {
       rc = ftruncate(fd, 0);
