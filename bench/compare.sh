@@ -7,7 +7,9 @@
 # 1. Wall time: the program and the floor (the same bytes copied from a file in 128-byte writes)
 #    run alternately on the same case; the median of the pair ratios program / floor. The bare
 #    write calls (the same writes with nothing to read or compute) run in each round too: the
-#    median of program / bare is what the program's own work adds to the system calls.
+#    median of program / bare is what the program's own work adds to the system calls; and the
+#    same for the cpu time (user + system). Floor and bare writes open their files as a plain
+#    tool does and share no code with the program.
 # 2. Instructions per output byte on 12 4, counted by valgrind's callgrind (if installed).
 # 3. Peak resident memory for inputs within 10 x 10, against an empty C++ program (GNU time).
 # 4. Throughput for listings of about 25 MB, 100 MB and 450 MB.
@@ -45,26 +47,32 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/p" "$work/f"
 
 now() { date +%s%N; }
-# Runs the program on "N K" in directory $1; prints the elapsed nanoseconds. The old output is
-# removed first, here and for the floor, so that neither run pays for cutting a large file.
+# Each run prints its elapsed nanoseconds and its cpu time (user + system, seconds, from GNU time;
+# 0 without it). Every output is removed first, so that each run creates its file anew.
+timed() {
+  local t0 t1 cpu=0
+  t0=$(now)
+  if [ -x /usr/bin/time ]; then
+    cpu=$( { /usr/bin/time -f '%U %S' "$@" 2>&1 >/dev/null; } | awk 'END {print $1 + $2}')
+  else
+    "$@"
+  fi
+  t1=$(now)
+  echo "$((t1 - t0)) $cpu"
+}
+# The program on "N K" in directory $1.
 run_program() {
   echo "$2" >"$1/partitions.in"
   rm -f "$1/partitions.out"
-  local t0 t1
-  t0=$(now); (cd "$1" && "$program"); t1=$(now)
-  echo $((t1 - t0))
+  (cd "$1" && timed "$program")
 }
 run_floor() {
   rm -f "$work/f/copy"
-  local t0 t1
-  t0=$(now); "$floor" "$work/f/listing" "$work/f/copy"; t1=$(now)
-  echo $((t1 - t0))
+  timed "$floor" "$work/f/listing" "$work/f/copy"
 }
 run_bare() {
   rm -f "$work/f/bare"
-  local t0 t1
-  t0=$(now); "$bare" "$bytes" "$work/f/bare"; t1=$(now)
-  echo $((t1 - t0))
+  timed "$bare" "$bytes" "$work/f/bare"
 }
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
@@ -76,22 +84,27 @@ run_floor >/dev/null
 cmp -s "$work/f/listing" "$work/f/copy" || { echo "floor copy differs"; exit 1; }
 ratios=()
 bare_ratios=()
+cpu_ratios=()
 ms() { awk -v t="$1" 'BEGIN {print t / 1e6}'; }
 for ((i = 0; i < pairs; i++)); do
   if ((i % 2 == 0)); then
-    tp=$(run_program "$work/p" "$n $k"); tf=$(run_floor); tb=$(run_bare)
+    read -r tp cp < <(run_program "$work/p" "$n $k"); read -r tf cf < <(run_floor)
+    read -r tb cb < <(run_bare)
   else
-    tb=$(run_bare); tf=$(run_floor); tp=$(run_program "$work/p" "$n $k")
+    read -r tb cb < <(run_bare); read -r tf cf < <(run_floor)
+    read -r tp cp < <(run_program "$work/p" "$n $k")
   fi
   ratio=$(awk -v p="$tp" -v f="$tf" 'BEGIN {printf "%.4f", p / f}')
   ratios+=("$ratio")
   bare_ratios+=("$(awk -v p="$tp" -v b="$tb" 'BEGIN {printf "%.4f", p / b}')")
-  printf '  pair %2d: program %7.1f ms, floor %7.1f ms, bare %7.1f ms, ratio %s\n' "$i" \
-    "$(ms "$tp")" "$(ms "$tf")" "$(ms "$tb")" "$ratio"
+  cpu_ratios+=("$(awk -v p="$cp" -v b="$cb" 'BEGIN {printf "%.4f", (b > 0 ? p / b : 0)}')")
+  printf '  pair %2d: program %7.1f ms, floor %7.1f ms, bare %7.1f ms, ratio %s; cpu %s s, bare %s s\n' \
+    "$i" "$(ms "$tp")" "$(ms "$tf")" "$(ms "$tb")" "$ratio" "$cp" "$cb"
 done
 cmp -s "$work/f/listing" "$work/p/partitions.out" || { echo "listing differs between runs"; exit 1; }
 echo "  $bytes bytes; median ratio program / floor: $(printf '%s\n' "${ratios[@]}" | median)"
 echo "  median ratio program / bare write calls: $(printf '%s\n' "${bare_ratios[@]}" | median)"
+echo "  median ratio of cpu time (user + system), program / bare: $(printf '%s\n' "${cpu_ratios[@]}" | median)"
 
 if command -v valgrind >/dev/null; then
   echo "== instructions per output byte, $count_case (callgrind)"
@@ -126,7 +139,7 @@ fi
 echo "== throughput by listing size (median of 3 runs)"
 for input in "${sizes[@]}"; do
   times=()
-  for _ in 1 2 3; do times+=("$(run_program "$work/p" "$input")"); done
+  for _ in 1 2 3; do times+=("$(run_program "$work/p" "$input" | awk '{print $1}')"); done
   size=$(stat -c %s "$work/p/partitions.out")
   t=$(printf '%s\n' "${times[@]}" | median)
   echo "  $input: $size bytes, $(awk -v b="$size" -v t="$t" 'BEGIN {printf "%.1f", b / t * 1e3}') MB/s"
