@@ -6,14 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/end_to_end.h"
 #include "tests/program_run.h"
 #include "tests/stop_line.h"
 
 namespace {
 
-const char kIn[] = "partitions.in";
-const char kOut[] = "partitions.out";
-const std::string kThreeIntoTwo = "1 3 \r\n2 \r\n\r\n1 \r\n2 3 \r\n\r\n1 2 \r\n3 \r\n\r\n";
 
 RunResult RunIn(const ScratchDir& dir) { return RunProgram(PARTITIONS_PROGRAM, dir.path()); }
 
