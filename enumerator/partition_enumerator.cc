@@ -169,12 +169,42 @@ void EndStatement() {
   CheckIo();
 }
 
-// The statement has room for `bytes` more, or is handed over and a new one started.
+// The statement has room for `bytes` more (at most kMaxDirectWrite), or is handed over and a
+// new one started.
 void MakeRoom(std::ptrdiff_t bytes) {
   if (g_statement.end - g_statement.out < bytes) {
     EndStatement();
     StartStatement();
   }
+}
+
+// Copies `bytes` of text into the statement, handing it over and starting the next each time it
+// is full: a partition longer than a statement spans several.
+[[gnu::noinline]] void PutTextAcross(const char8_t* from, std::ptrdiff_t bytes) {
+  for (;;) {
+    const std::ptrdiff_t room = g_statement.end - g_statement.out;
+    if (bytes <= room) {
+      CopyText<0>(g_statement.out, from, bytes);
+      g_statement.out += bytes;
+      return;
+    }
+    CopyText<0>(g_statement.out, from, room);
+    from += room;
+    bytes -= room;
+    g_statement.out += room;
+    EndStatement();
+    StartStatement();
+  }
+}
+
+// PutTextAcross, with the common case, a text that fits, inline.
+[[gnu::always_inline]] inline void PutText(const char8_t* from, std::ptrdiff_t bytes) {
+  if (bytes <= g_statement.end - g_statement.out) [[likely]] {
+    CopyText<0>(g_statement.out, from, bytes);
+    g_statement.out += bytes;
+    return;
+  }
+  PutTextAcross(from, bytes);
 }
 
 // Partitions that n's joins complete, rows [row, last) of them, into `out`: `base` (level n - 1,
@@ -209,6 +239,18 @@ template <int Units>
                                                     const ElementText& text, std::int64_t k) {
   const std::ptrdiff_t size = length + text.length;
   std::ptrdiff_t cut = 0;
+  if constexpr (Units == 0) {
+    if (size > kMaxDirectWrite) {  // each partition spans statements: its parts in turn
+      for (std::int64_t row = 1; row <= k; ++row) {
+        cut += Texts.line_length[row];
+        PutText(base, cut);
+        PutText(text.text, text.length);
+        PutText(base + cut, length - cut);
+        cut += 2;
+      }
+      return;
+    }
+  }
   if (k * size <= kMaxDirectWrite) {  // all in one statement: one look for room
     MakeRoom(k * size);
     g_statement.out = InsertAtLineEnds<Units>(g_statement.out, base, length, text, 1, k + 1, cut);
@@ -249,12 +291,7 @@ struct FromLevelTexts {
     Texts.line_length[row] -= Texts.element[x].length;
   }
   // The partition of all n elements, level n.
-  static void Write(std::int64_t n, std::int64_t) {
-    const std::ptrdiff_t length = Texts.level_length[n];
-    MakeRoom(length);
-    CopyText<0>(g_statement.out, Texts.Level(n), length);
-    g_statement.out += length;
-  }
+  static void Write(std::int64_t n, std::int64_t) { PutText(Texts.Level(n), Texts.level_length[n]); }
   // Every move of n - 1, each followed by every move of n, as the search loop would make them.
   static void PlaceLastTwo(std::int64_t opened, std::int64_t n, std::int64_t k) {
     const std::int64_t x = n - 1;
@@ -315,7 +352,7 @@ struct FromLevelTexts {
 // The search from level texts with the copy size of the shape's longest level n - 1.
 void SearchFromLevelTexts(std::int64_t n, std::int64_t k) {
   const std::int64_t longest =
-      PartitionTextBytes(n, k, kMaxDirectWrite) - Texts.element[n].length;
+      PartitionTextBytes(n, k, kMaxPartitionTextsBytes) - Texts.element[n].length;
   StartStatement();
   switch (CopyUnitsFor(longest)) {
     case 1:
@@ -345,7 +382,7 @@ std::uint64_t SearchStorageBytes(std::int32_t n, std::int32_t k) {
 }
 
 bool LevelTextsFit(std::int32_t n, std::int32_t k) {
-  return 1 <= k && k <= n && PartitionTextBytes(n, k, kMaxDirectWrite) <= kMaxDirectWrite;
+  return 1 <= k && k <= n && PartitionTextsBytes(n, k) <= kMaxPartitionTextsBytes;
 }
 
 void WritePartition(std::int32_t k) {
@@ -377,7 +414,7 @@ void PlaceElementWriting(ListingWrites writes, std::int32_t x, std::int32_t open
   // Level texts start from the first element, and give way to element writes when the shape
   // does not fit or their memory cannot be had: the bytes are the same either way.
   if (writes == ListingWrites::kFromLevelTexts && x == 1 && open == 0 && LevelTextsFit(n, k) &&
-      ReservePartitionTexts(n, k, PartitionTextBytes(n, k, kMaxDirectWrite))) {
+      ReservePartitionTexts(n, k)) {
     SearchFromLevelTexts(n, k);
   } else {
     Search<ByElement>(x, open, n, k);

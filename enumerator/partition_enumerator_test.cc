@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "enumerator/partition_text.h"
 #include "tests/stirling.h"
 #include "textio/test_channels.h"
 
@@ -321,7 +322,7 @@ std::string Name(ListingWrites writes) {
 // same whichever way the listing is written. Every write of 10 into 9 and 11 into 10 fails in
 // turn: writes that end after a space, after a line end and inside a number, and the last
 // buffer, written at the close; and some of 100 into 99, whose partitions are longer than the
-// copies of fixed size and span statements.
+// copies of fixed size, and of 1000 into 999, whose partitions span statements.
 TEST(PartitionEnumerator, FailedWriteLeavesAnExactPrefixOfTheListing) {
   const struct {
     std::int32_t n, k;
@@ -330,10 +331,16 @@ TEST(PartitionEnumerator, FailedWriteLeavesAnExactPrefixOfTheListing) {
       {10, 9, {}},
       {11, 10, {}},
       {100, 99, {1, 2, 32, 33, 34, 100}},
+      {1000, 999, {1, 2, 32, 33, 34, 100}},  // partitions longer than a statement
   };
   bool inside_number = false;
   for (const auto& c : kCases) {
-    const std::string full = Listing(c.n, c.k);
+    // The whole listing, or as much of it as the failures reach.
+    const std::string full =
+        c.fail.empty()
+            ? Listing(c.n, c.k)
+            : RunSearch(c.n, c.k, {.size_limit = static_cast<std::int64_t>(128 * c.fail.back())})
+                  .file;
     const std::size_t writes = (full.size() + 127) / 128;
     std::vector<std::size_t> fail = c.fail;
     if (fail.empty()) {
@@ -416,25 +423,36 @@ TEST(PartitionEnumerator, LevelTextsMatchElementWritesAtEveryTextLength) {
   }
 }
 
-// Level texts take a shape exactly when one of its partitions fits in a statement: on each side
-// of that bound, for n = 999 and for one block. A shape written from level texts stops at the
-// check after a statement; one that does not fit is written element by element and stops at the
-// check after an element, as the element writes do.
-TEST(PartitionEnumerator, LevelTextsTakeTheShapesWhosePartitionsFitAStatement) {
-  const std::int64_t at_bound = (kMaxDirectWrite - static_cast<std::int64_t>(PartitionBytes(999, 0))) / 2;
-  ASSERT_EQ(PartitionBytes(999, at_bound), static_cast<std::uint64_t>(kMaxDirectWrite));
-  std::int64_t longest_line = 1;
-  while (PartitionBytes(longest_line + 1, 1) <= static_cast<std::uint64_t>(kMaxDirectWrite)) {
-    ++longest_line;
-  }
+// Level texts take a shape when they fit in their memory: n + 1 levels of at least a partition
+// each, never more than kMaxPartitionTextsBytes. Shapes whose levels alone would exceed it do not
+// fit; shapes with room for every level and some bytes each beside it do; on each side of that
+// bound for k = n - 1, and on each side of 4 KiB partitions, which once was the bound. A shape
+// written from level texts stops at the check after a statement; one written element by element
+// stops at the check after an element, as the element writes do.
+TEST(PartitionEnumerator, LevelTextsTakeTheShapesWhoseTextsFitTheirMemory) {
+  const std::uint64_t limit = static_cast<std::uint64_t>(kMaxPartitionTextsBytes);
+  auto levels = [](std::int64_t n, std::int64_t k, std::uint64_t beside) {
+    return static_cast<std::uint64_t>(n + 1) * (PartitionBytes(n, k) + beside);
+  };
+  std::int64_t too_many = 2;  // the fewest elements into n - 1 blocks whose levels exceed it
+  while (levels(too_many, too_many - 1, 0) <= limit) ++too_many;
+  std::int64_t with_room = too_many;  // the most whose levels leave 256 bytes each beside
+  while (levels(with_room, with_room - 1, 256) > limit) --with_room;
+  const std::int64_t at_4_kib = (4096 - static_cast<std::int64_t>(PartitionBytes(999, 0))) / 2;
+  ASSERT_EQ(PartitionBytes(999, at_4_kib), 4096u);
   const std::pair<std::int64_t, std::int64_t> kShapes[] = {
-      {999, at_bound}, {999, at_bound + 1}, {longest_line, 1}, {longest_line + 1, 1}, {100, 99}};
+      {with_room, with_room - 1}, {too_many, too_many - 1}, {999, at_4_kib}, {999, at_4_kib + 1},
+      {1040, 1}, {100, 99}, {20000, 1}};
   for (auto [n, k] : kShapes) {
     SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k));
-    const bool fits = PartitionBytes(n, k) <= static_cast<std::uint64_t>(kMaxDirectWrite);
     const auto n32 = static_cast<std::int32_t>(n);
     const auto k32 = static_cast<std::int32_t>(k);
-    EXPECT_EQ(LevelTextsFit(n32, k32), fits);
+    const bool fits = LevelTextsFit(n32, k32);
+    if (levels(n, k, 0) > limit) {
+      EXPECT_FALSE(fits);
+    } else if (levels(n, k, 256) <= limit) {
+      EXPECT_TRUE(fits);
+    }
     SearchRun by_element = RunSearch(n32, k32, {.way = ListingWrites::kByElement, .fail_write = 1});
     SearchRun texts = RunSearch(n32, k32, {.way = ListingWrites::kFromLevelTexts, .fail_write = 1});
     EXPECT_EQ(by_element.status, 5);
@@ -446,6 +464,27 @@ TEST(PartitionEnumerator, LevelTextsTakeTheShapesWhosePartitionsFitAStatement) {
       EXPECT_EQ(Site(texts), Site(by_element));
     }
   }
+}
+
+// Partitions longer than a statement span several: on each side of the statement's size and
+// far past it, with many blocks and with few, the bytes and the writes are those of element
+// writes, compared on the first 64 KiB of each listing.
+TEST(PartitionEnumerator, LevelTextsSpanningStatementsMatchElementWrites) {
+  const std::pair<std::int32_t, std::int32_t> kShapes[] = {
+      {999, 101}, {999, 102}, {999, 103}, {999, 104}, {999, 150}, {999, 300}, {1000, 999}, {1100, 1099},
+      {2000, 1999}, {1200, 2}, {1500, 1}, {1040, 1}};
+  bool spans = false;
+  for (auto [n, k] : kShapes) {
+    SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k));
+    ASSERT_TRUE(LevelTextsFit(n, k));
+    spans = spans || PartitionBytes(n, k) > static_cast<std::uint64_t>(kMaxDirectWrite);
+    SearchRun by_element = RunSearch(n, k, {.way = ListingWrites::kByElement, .size_limit = 65536});
+    SearchRun texts = RunSearch(n, k, {.way = ListingWrites::kFromLevelTexts, .size_limit = 65536});
+    EXPECT_EQ(texts.status, by_element.status);
+    EXPECT_EQ(texts.writes, by_element.writes);
+    ASSERT_EQ(texts.file, by_element.file);
+  }
+  EXPECT_TRUE(spans);
 }
 
 // A statement that ends exactly on a full buffer is written when it is handed over, not held

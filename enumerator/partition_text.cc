@@ -12,8 +12,8 @@ std::int64_t DecimalDigits(std::int64_t value) {
   return digits;
 }
 
-std::size_t RoundUp(std::size_t bytes) {
-  constexpr std::size_t kUnit = sizeof(ElementText);
+std::uint64_t RoundUp(std::uint64_t bytes) {
+  constexpr std::uint64_t kUnit = sizeof(ElementText);
   return (bytes + kUnit - 1) / kUnit * kUnit;
 }
 
@@ -29,28 +29,61 @@ void CopyLonger(char8_t* to, const char8_t* from, std::ptrdiff_t bytes) {
   std::memcpy(to, from, static_cast<std::size_t>(bytes));
 }
 
-bool ReservePartitionTexts(std::int64_t n, std::int64_t k, std::int64_t most) {
-  OsRelease(Texts.memory);
-  Texts = PartitionTexts{};
+namespace {
+
+// Where each part of the texts lies in their one allocation, for n into k blocks whose partitions
+// take at most `most` bytes. In 64 bits: for shapes far past the limit the sizes would not fit
+// a 32-bit size_t.
+struct TextsLayout {
+  std::uint64_t stride;         // of a level
+  std::uint64_t levels;         // levels 0 .. n
+  std::uint64_t level_lengths;  // and as much again for the cuts
+  std::uint64_t line_lengths;
+  std::uint64_t elements;       // with room after the last for a copy's overrun
+  std::uint64_t Total() const { return levels + 2 * level_lengths + line_lengths + elements; }
+};
+
+TextsLayout LayoutFor(std::int64_t n, std::int64_t k, std::int64_t most) {
+  const auto count = static_cast<std::uint64_t>(n + 1);
+  TextsLayout layout;
   // A level holds at most a partition's bytes, plus the room for an element's whole store and
   // for the copies that read and write past a text's end.
-  const std::size_t stride =
-      RoundUp(static_cast<std::size_t>(most) + sizeof(ElementText) + kCopyOverrun);
-  const std::size_t levels = static_cast<std::size_t>(n + 1) * stride;
-  const std::size_t level_lengths = RoundUp(static_cast<std::size_t>(n + 1) * sizeof(std::int32_t));
-  const std::size_t line_lengths = RoundUp(static_cast<std::size_t>(k + 1) * sizeof(std::int32_t));
-  const std::size_t elements = static_cast<std::size_t>(n + 1) * sizeof(ElementText);
-  char* memory = static_cast<char*>(
-      OsAllocateZeroed(levels + 2 * level_lengths + line_lengths + elements));
+  layout.stride = RoundUp(static_cast<std::uint64_t>(most) + sizeof(ElementText) + kCopyOverrun);
+  layout.levels = count * layout.stride;
+  layout.level_lengths = RoundUp(count * sizeof(std::int32_t));
+  layout.line_lengths = RoundUp(static_cast<std::uint64_t>(k + 1) * sizeof(std::int32_t));
+  layout.elements = count * sizeof(ElementText) + kCopyOverrun;
+  return layout;
+}
+
+}  // namespace
+
+std::int64_t PartitionTextsBytes(std::int64_t n, std::int64_t k) {
+  // Every level is at least a partition's bytes, so a partition may take at most the limit's
+  // share of one level; counting stops there, which keeps any n quick.
+  const std::int64_t share = kMaxPartitionTextsBytes / (n + 1);
+  const std::int64_t most = PartitionTextBytes(n, k, share);
+  if (most > share) return kMaxPartitionTextsBytes + 1;
+  const std::uint64_t total = LayoutFor(n, k, most).Total();
+  return total > static_cast<std::uint64_t>(kMaxPartitionTextsBytes)
+             ? kMaxPartitionTextsBytes + 1
+             : static_cast<std::int64_t>(total);
+}
+
+bool ReservePartitionTexts(std::int64_t n, std::int64_t k) {
+  OsRelease(Texts.memory);
+  Texts = PartitionTexts{};
+  const TextsLayout layout = LayoutFor(n, k, PartitionTextBytes(n, k, kMaxPartitionTextsBytes));
+  char* memory = static_cast<char*>(OsAllocateZeroed(static_cast<std::size_t>(layout.Total())));
   if (memory == nullptr) return false;
   Texts.memory = memory;
   Texts.levels = reinterpret_cast<char8_t*>(memory);
-  Texts.stride = static_cast<std::ptrdiff_t>(stride);
-  char* at = memory + levels;
+  Texts.stride = static_cast<std::ptrdiff_t>(layout.stride);
+  char* at = memory + layout.levels;
   Texts.level_length = reinterpret_cast<std::int32_t*>(at);
-  Texts.level_cut = reinterpret_cast<std::int32_t*>(at += level_lengths);
-  Texts.line_length = reinterpret_cast<std::int32_t*>(at += level_lengths);
-  Texts.element = reinterpret_cast<ElementText*>(at += line_lengths);
+  Texts.level_cut = reinterpret_cast<std::int32_t*>(at += layout.level_lengths);
+  Texts.line_length = reinterpret_cast<std::int32_t*>(at += layout.level_lengths);
+  Texts.element = reinterpret_cast<ElementText*>(at += layout.line_lengths);
   for (std::int64_t x = 1; x <= n; ++x) {
     ElementText& text = Texts.element[x];
     std::int64_t digits = DecimalDigits(x);

@@ -40,6 +40,14 @@ static_assert(kCopyOverrun <= kDirectWriteSlack);
 // only as far as `cap` + 1, so any n is quick.
 std::int64_t PartitionTextBytes(std::int64_t n, std::int64_t k, std::int64_t cap);
 
+// The most memory that the texts of one search may take. They grow with n times a partition's
+// size; past this the search writes element by element.
+inline constexpr std::int64_t kMaxPartitionTextsBytes = std::int64_t{256} << 20;
+
+// The bytes that the texts for n into k blocks take, or kMaxPartitionTextsBytes + 1 when they
+// would take more. REQUIRES: 1 <= k <= n.
+std::int64_t PartitionTextsBytes(std::int64_t n, std::int64_t k);
+
 // The copy units for texts of at most `longest` bytes that end in two line ends: the fewest units
 // that hold any part of such a text before or after a line's end (at most longest - 2 bytes), or
 // 0 (copies of any size) when even kMaxCopyUnits do not.
@@ -100,7 +108,7 @@ extern PartitionTexts Texts;
 
 // Takes the texts for n and k, in place of any earlier ones: element texts rendered, level 0 set
 // (the closing CR LF alone). False when the memory cannot be had; the texts are then empty.
-// REQUIRES: 1 <= k <= n and a partition of at most `most` bytes.
-bool ReservePartitionTexts(std::int64_t n, std::int64_t k, std::int64_t most);
+// REQUIRES: 1 <= k <= n, and the texts within kMaxPartitionTextsBytes.
+bool ReservePartitionTexts(std::int64_t n, std::int64_t k);
 
 #endif  // ENUMERATOR_PARTITION_TEXT_H_
