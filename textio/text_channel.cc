@@ -12,18 +12,13 @@ TextChannel InputText;
 TextChannel OutputText;
 std::int32_t PendingIoError = 0;
 
-constexpr std::array<SmallIntegerText, kSmallIntegers> kSmallIntegerTexts = [] {
-  std::array<SmallIntegerText, kSmallIntegers> texts{};
-  for (int value = 0; value < kSmallIntegers; ++value) {
-    if (value < 10) {
-      texts[value] = SmallIntegerText{{static_cast<char8_t>(u8'0' + value), u8' '}, 1, 0};
-    } else {
-      texts[value] = SmallIntegerText{
-          {static_cast<char8_t>(u8'0' + value / 10), static_cast<char8_t>(u8'0' + value % 10)}, 2,
-          0};
-    }
+constexpr std::array<char8_t, 200> kDigitPairs = [] {
+  std::array<char8_t, 200> pairs{};
+  for (int value = 0; value < 100; ++value) {
+    pairs[2 * value] = static_cast<char8_t>(u8'0' + value / 10);
+    pairs[2 * value + 1] = static_cast<char8_t>(u8'0' + value % 10);
   }
-  return texts;
+  return pairs;
 }();
 
 namespace {
@@ -197,23 +192,13 @@ std::int32_t ReadInteger(TextChannel& channel) {
 
 void WriteIntegerInFull(TextChannel& channel, std::int32_t value) {
   if (!TakesOutput(channel)) return;
-  // Digits are produced from the unsigned magnitude, so the most negative value needs no care.
+  // Digits from the unsigned magnitude, so the most negative value needs no care.
   std::uint32_t magnitude = static_cast<std::uint32_t>(value);
   if (value < 0) magnitude = 0u - magnitude;
-  // Digits from the last to the first, two at a time; the leading one or two from the table.
-  char8_t digits[10];
-  int first = 10;
-  while (magnitude >= 100) {
-    std::uint32_t pair = magnitude % 100;
-    digits[--first] = static_cast<char8_t>(u8'0' + pair % 10);
-    digits[--first] = static_cast<char8_t>(u8'0' + pair / 10);
-    magnitude /= 100;
-  }
-  const SmallIntegerText& lead = kSmallIntegerTexts[magnitude];
-  if (lead.length == 2) digits[--first] = lead.digits[1];
-  digits[--first] = lead.digits[0];
+  char8_t digits[kMaxIntegerText];
+  const std::ptrdiff_t length = PutDecimal(digits, magnitude);
   if (value < 0 && !PutChar(channel, '-')) return;
-  for (int i = first; i < 10; ++i) {
+  for (std::ptrdiff_t i = 0; i < length; ++i) {
     if (!PutChar(channel, static_cast<char>(digits[i]))) return;
   }
   FinishOperation(channel);

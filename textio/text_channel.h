@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "textio/os_file.h"
 #include "textio/runtime_error.h"
@@ -154,22 +155,33 @@ void EndDirectWriteInFull(TextChannel& channel, std::ptrdiff_t end);
 // Inline paths for the common case: the characters end below inline_end, so nothing is written
 // to the file and nothing can fail; everything else goes to the full operations.
 
-// Decimal digits of 0 .. 99, two characters each, and their count (4 bytes an entry).
-struct SmallIntegerText {
-  char8_t digits[2];
-  std::uint8_t length;
-  std::uint8_t unused;
-};
-inline constexpr std::int32_t kSmallIntegers = 100;
-extern const std::array<SmallIntegerText, kSmallIntegers> kSmallIntegerTexts;
+// "00", "01", ... "99": the decimal digits of every pair.
+extern const std::array<char8_t, 200> kDigitPairs;
+
+// The most characters a 32-bit integer takes in decimal: ten digits, and a minus sign.
+inline constexpr std::ptrdiff_t kMaxIntegerText = 11;
+
+// Stores the decimal digits of `value` at `out`, two at a time from the last; returns their count.
+inline std::ptrdiff_t PutDecimal(char8_t* out, std::uint32_t value) {
+  std::ptrdiff_t length = 1;
+  for (std::uint32_t rest = value; rest >= 10; rest /= 10) ++length;
+  char8_t* at = out + length;
+  for (; value >= 100; value /= 100) {
+    at -= 2;
+    std::memcpy(at, &kDigitPairs[2 * (value % 100)], 2);
+  }
+  if (value >= 10) {
+    std::memcpy(at - 2, &kDigitPairs[2 * value], 2);
+  } else {
+    at[-1] = static_cast<char8_t>(u8'0' + value);
+  }
+  return length;
+}
 
 inline void WriteInteger(TextChannel& channel, std::int32_t value) {
   std::ptrdiff_t at = channel.position;
-  if (static_cast<std::uint32_t>(value) < kSmallIntegers && at + 2 < channel.inline_end) [[likely]] {
-    const SmallIntegerText& text = kSmallIntegerTexts[value];
-    channel.buffer[at] = text.digits[0];
-    channel.buffer[at + 1] = text.digits[1];  // past the end of a 1-digit number: not counted
-    channel.position = at + text.length;
+  if (value >= 0 && at + kMaxIntegerText < channel.inline_end) [[likely]] {
+    channel.position = at + PutDecimal(channel.buffer + at, static_cast<std::uint32_t>(value));
     return;
   }
   WriteIntegerInFull(channel, value);
