@@ -268,11 +268,12 @@ ChildSetup FileSizeLimit(rlim_t bytes) {
   };
 }
 
-// The listing for `input`, from a run that must end normally.
-std::string FullListing(const std::string& input) {
+// The listing for `input`, or its first 64 KiB: a run that ends normally or at that size.
+std::string ListingUpTo64KiB(const std::string& input) {
   ScratchDir full;
   full.Write(kIn, input);
-  EXPECT_EQ(RunIn(full).status, 0) << input;
+  RunResult run = RunIn(full, {}, FileSizeLimit(65536));
+  EXPECT_TRUE(run.status == 0 || IsStop(run, 27)) << input;
   return full.Read(kOut);
 }
 
@@ -283,10 +284,14 @@ TEST(EndToEnd, FileSizeLimitStopsWith27KeepingExactlyWhatFitted) {
     const char* input;
     int limit;
     const std::string& tag;
-  } kCases[] = {{"3 2", 10, kDriverTag}, {"7 3", 1000, kEnumeratorTag}, {"7 3", 1024, kEnumeratorTag}};
+  } kCases[] = {{"3 2", 10, kDriverTag},
+                {"7 3", 1000, kEnumeratorTag},
+                {"7 3", 1024, kEnumeratorTag},
+                {"1000 999", 10000, kEnumeratorTag},  // partitions longer than a statement
+                {"1000 999", 8192, kEnumeratorTag}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.input) + ", limit " + std::to_string(c.limit));
-    std::string listing = FullListing(c.input);
+    std::string listing = ListingUpTo64KiB(c.input);
     ASSERT_GT(listing.size(), static_cast<std::size_t>(c.limit));
     ScratchDir dir;
     dir.Write(kIn, c.input);
@@ -299,8 +304,9 @@ TEST(EndToEnd, FileSizeLimitStopsWith27KeepingExactlyWhatFitted) {
 
 // One system call of the program fails as a real one may (the preloaded os_call_faults): the run
 // stops with its code, at the check after the failed statement, and the file holds exactly the
-// writes before. A write refused outright in the middle of a direct write and on the element path
-// (a partition of more than 4 KiB), a transient failure after which the next write would succeed;
+// writes before. A write refused outright in the middle of a direct write, in a partition longer
+// than a statement, and on the element path (a shape whose texts would take too much memory), a
+// transient failure after which the next write would succeed;
 // and every kind of call failing without an error number, which must read as an I/O error (5),
 // never as success.
 TEST(EndToEnd, FailingSystemCallsStopWithTheirCode) {
@@ -313,7 +319,9 @@ TEST(EndToEnd, FailingSystemCallsStopWithTheirCode) {
     std::size_t kept;  // bytes of the listing the file keeps; npos: no file is made
   } kCases[] = {
       {"write refused in a direct write", "7 3", "write 3 -1 5", 5, kEnumeratorTag, 256},
-      {"write refused by element", "1040 1", "write 3 -1 5", 5, kEnumeratorTag, 256},
+      {"write refused in a spanning partition", "1000 999", "write 40 -1 5", 5, kEnumeratorTag,
+       39 * 128},
+      {"write refused by element", "7000 6999", "write 3 -1 5", 5, kEnumeratorTag, 256},
       {"write refused at the close", "3 2", "write 1 -1 28", 28, kDriverTag, 0},
       {"write without an error number", "10 5", "write 5 -1 0", 5, kEnumeratorTag, 512},
       {"open of the input without one", "3 2", "open 1 -1 0", 5, kDriverTag, std::string::npos},
@@ -324,7 +332,7 @@ TEST(EndToEnd, FailingSystemCallsStopWithTheirCode) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    const std::string listing = FullListing(c.input);
+    const std::string listing = ListingUpTo64KiB(c.input);
     ScratchDir dir;
     dir.Write(kIn, c.input);
     RunResult run = RunIn(dir, {}, {},
