@@ -63,8 +63,8 @@ void PlaceElement(std::int32_t x, std::int32_t open, std::int32_t n, std::int32_
 // writes to a file, and the same file when a write fails.
 enum class ListingWrites { kByElement, kFromLevelTexts };
 
-// True when level texts can write the partitions of n into k: 1 <= k <= n, and a partition is at
-// most kMaxDirectWrite bytes.
+// True when level texts write the partitions of n into k: 1 < k < n (more than one partition),
+// and the texts fit in their memory (partition_text.h).
 bool LevelTextsFit(std::int32_t n, std::int32_t k);
 
 // PlaceElement with the given way of writing; kFromLevelTexts gives way to kByElement unless the

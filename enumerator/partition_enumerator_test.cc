@@ -298,7 +298,7 @@ TEST(PartitionEnumerator, MissingMemoryStopsOnlyWhenTheTablesCannotBeHad) {
     EXPECT_EQ(run.file, "");
     EXPECT_EQ(run.open_files, 0);
   }
-  for (auto [n, k] : {std::pair{10, 5}, {12, 11}, {1039, 1}}) {
+  for (auto [n, k] : {std::pair{10, 5}, {12, 11}, {60, 59}}) {
     SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k) + ", no memory for level texts");
     ASSERT_TRUE(LevelTextsFit(n, k));
     SearchRun by_element = RunSearch(n, k, {.way = ListingWrites::kByElement});
@@ -423,10 +423,11 @@ TEST(PartitionEnumerator, LevelTextsMatchElementWritesAtEveryTextLength) {
   }
 }
 
-// Level texts take a shape when they fit in their memory: n + 1 levels of at least a partition
-// each, never more than kMaxPartitionTextsBytes. Shapes whose levels alone would exceed it do not
-// fit; shapes with room for every level and some bytes each beside it do; on each side of that
-// bound for k = n - 1, and on each side of 4 KiB partitions, which once was the bound. A shape
+// Level texts take a shape that has more than one partition when they fit in their memory: n + 1
+// levels of at least a partition each, never more than kMaxPartitionTextsBytes. Shapes whose
+// levels alone would exceed it do not fit; shapes with room for every level and some bytes each
+// beside it do; on each side of that bound for k = n - 1, and on each side of 4 KiB partitions,
+// which once was the bound. One block, or one element a block, is one partition: never. A shape
 // written from level texts stops at the check after a statement; one written element by element
 // stops at the check after an element, as the element writes do.
 TEST(PartitionEnumerator, LevelTextsTakeTheShapesWhoseTextsFitTheirMemory) {
@@ -442,13 +443,13 @@ TEST(PartitionEnumerator, LevelTextsTakeTheShapesWhoseTextsFitTheirMemory) {
   ASSERT_EQ(PartitionBytes(999, at_4_kib), 4096u);
   const std::pair<std::int64_t, std::int64_t> kShapes[] = {
       {with_room, with_room - 1}, {too_many, too_many - 1}, {999, at_4_kib}, {999, at_4_kib + 1},
-      {1040, 1}, {100, 99}, {20000, 1}};
+      {1040, 2}, {100, 99}, {1040, 1}, {100, 100}, {20000, 1}};
   for (auto [n, k] : kShapes) {
     SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k));
     const auto n32 = static_cast<std::int32_t>(n);
     const auto k32 = static_cast<std::int32_t>(k);
     const bool fits = LevelTextsFit(n32, k32);
-    if (levels(n, k, 0) > limit) {
+    if (k == 1 || k == n || levels(n, k, 0) > limit) {
       EXPECT_FALSE(fits);
     } else if (levels(n, k, 256) <= limit) {
       EXPECT_TRUE(fits);
@@ -472,7 +473,7 @@ TEST(PartitionEnumerator, LevelTextsTakeTheShapesWhoseTextsFitTheirMemory) {
 TEST(PartitionEnumerator, LevelTextsSpanningStatementsMatchElementWrites) {
   const std::pair<std::int32_t, std::int32_t> kShapes[] = {
       {999, 101}, {999, 102}, {999, 103}, {999, 104}, {999, 150}, {999, 300}, {1000, 999}, {1100, 1099},
-      {2000, 1999}, {1200, 2}, {1500, 1}, {1040, 1}};
+      {2000, 1999}, {1200, 2}, {1500, 2}, {1040, 3}};
   bool spans = false;
   for (auto [n, k] : kShapes) {
     SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k));

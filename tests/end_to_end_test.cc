@@ -363,22 +363,24 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// Under a small address-space limit the tables fit but the level texts' memory (about 4.5 MB for
-// 1039 into one block) cannot be had: the listing is written element by element, whole.
+// Under a small address-space limit the tables fit but the level texts' memory (about 4.8 MB for
+// 900 into 899 blocks) cannot be had: the listing is written element by element, exact up to a
+// file-size limit that ends the run.
 TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers need far more address space";
+  if (kRunsUnderEmulator) GTEST_SKIP() << "an emulator does not pass an address-space limit on";
+  const std::string listing = ListingUpTo64KiB("900 899");
+  ASSERT_EQ(listing.size(), 65536u);
   ScratchDir dir;
-  dir.Write(kIn, "1039 1");
+  dir.Write(kIn, "900 899");
   RunResult run = RunIn(dir, {}, [] {
-    struct rlimit limit = {5 << 20, 5 << 20};
-    setrlimit(RLIMIT_AS, &limit);
+    struct rlimit memory = {5 << 20, 5 << 20};
+    setrlimit(RLIMIT_AS, &memory);
+    struct rlimit size = {65536, 65536};
+    setrlimit(RLIMIT_FSIZE, &size);
   });
-  EXPECT_TRUE(run.exited);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "");
-  std::string expected;
-  for (int e = 1; e <= 1039; ++e) expected += std::to_string(e) + " ";
-  EXPECT_EQ(dir.Read(kOut), expected + "\r\n\r\n");
+  EXPECT_TRUE(IsStop(run, 27));
+  EXPECT_EQ(dir.Read(kOut), listing);
 }
 
 TEST(EndToEnd, PipeWhoseReaderLeavesStopsWith32) {
