@@ -230,16 +230,34 @@ TEST(EndToEnd, NullDeviceTakesTheListing) {
   EXPECT_EQ(run.out, "");
 }
 
+// True when every folder from the root down to `path` lets others (a user who is neither owner
+// nor in the group) pass through it.
+bool OthersCanEnter(const std::filesystem::path& path) {
+  for (std::filesystem::path at = std::filesystem::absolute(path);; at = at.parent_path()) {
+    struct stat info;
+    if (stat(at.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+    if (at == at.root_path()) return true;
+  }
+}
+
 // Permissions bind root only through another user: as root, the child runs as "nobody", from a
-// copy of the program in the scratch directory (the build tree may be closed to that user).
+// copy of the program in the scratch directory (the build tree may be closed to that user). That
+// user must be able to reach the scratch directory: when the temporary directory is private (as
+// `mktemp -d` makes it), the scratch directories go to /tmp instead, or the test is skipped.
 TEST(EndToEnd, PermissionDeniedStopsWith13) {
   const bool root = geteuid() == 0;
+  std::string base = ScratchDir::DefaultBase();
+  if (root && !OthersCanEnter(base)) base = "/tmp";
+  if (root && !OthersCanEnter(base)) {
+    GTEST_SKIP() << "the user nobody can reach neither " << ScratchDir::DefaultBase()
+                 << " nor /tmp; set TMPDIR to a folder that others may enter";
+  }
   ChildSetup as_user = [root] {
     if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(202);
   };
   for (bool input_side : {true, false}) {
     SCOPED_TRACE(input_side ? "input unreadable" : "output directory not writable");
-    ScratchDir dir;
+    ScratchDir dir(base);
     std::filesystem::copy_file(PARTITIONS_PROGRAM, dir.File("partitions"));
     dir.Write(kIn, "3 2");
     namespace fs = std::filesystem;

@@ -7,8 +7,10 @@
 #include <random>
 #include <sstream>
 
-ScratchDir::ScratchDir() {
-  std::filesystem::path base = std::filesystem::temp_directory_path();
+std::string ScratchDir::DefaultBase() { return std::filesystem::temp_directory_path().string(); }
+
+ScratchDir::ScratchDir(const std::string& base_name) {
+  const std::filesystem::path base = base_name;
   std::random_device seed;
   std::mt19937_64 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -8,7 +8,9 @@
 // A fresh, empty temporary directory, removed with everything in it when this goes away.
 class ScratchDir {
  public:
-  ScratchDir();
+  ScratchDir() : ScratchDir(DefaultBase()) {}
+  // In `base` instead of the temporary directory.
+  explicit ScratchDir(const std::string& base);
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
@@ -18,6 +20,9 @@ class ScratchDir {
   void Write(const std::string& name, const std::string& content) const;
   std::string Read(const std::string& name) const;
   bool Exists(const std::string& name) const;
+
+  // The system's temporary directory.
+  static std::string DefaultBase();
 
  private:
   std::string path_;
