@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures the program against its floor and prints the figures of the README's Speed section.
 #
-#   bench/compare.sh [N K [PAIRS]]      (defaults: 13 4, 11 pairs)
+#   bench/compare.sh [N K [PAIRS [BYTES]]]   (defaults: 13 4, 11 pairs, the whole listing)
 #   bench/compare.sh --quick            (small cases only, to check that it runs)
 #
 # 1. Wall time: the program and the floor (the same bytes copied from a file in 128-byte writes)
@@ -13,6 +13,9 @@
 # 2. Instructions per output byte on 12 4, counted by valgrind's callgrind (if installed).
 # 3. Peak resident memory for inputs within 10 x 10, against an empty C++ program (GNU time).
 # 4. Throughput for listings of about 25 MB, 100 MB and 450 MB.
+# With BYTES (a multiple of 1024), only the listing's first BYTES are written: the program runs
+# under that file-size limit and stops there (status 27), and floor and bare writes write as much.
+# PROGRAM=path judges another build of the program against the same floor.
 # Builds a Release tree in build-bench (or $BUILD_DIR). Needs several times the listing's size in
 # free space under the temporary directory.
 set -euo pipefail
@@ -27,6 +30,7 @@ fi
 n=${1:-13}
 k=${2:-4}
 pairs=${3:-11}
+limit=${4:-}
 if $quick; then
   count_case="9 4"
   sizes=("9 4" "10 4")
@@ -38,7 +42,7 @@ fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j --target partitions partitions_floor partitions_bare partitions_empty \
   >/dev/null
-program=$build/driver/partitions
+program=${PROGRAM:-$build/driver/partitions}  # PROGRAM: another build of the program to judge
 floor=$build/bench/partitions_floor
 bare=$build/bench/partitions_bare
 
@@ -53,9 +57,9 @@ timed() {
   local t0 t1 cpu=0
   t0=$(now)
   if [ -x /usr/bin/time ]; then
-    cpu=$( { /usr/bin/time -f '%U %S' "$@" 2>&1 >/dev/null; } | awk 'END {print $1 + $2}')
+    cpu=$( { /usr/bin/time -f '%U %S' "$@" 2>&1 >/dev/null || true; } | awk 'END {print $1 + $2}')
   else
-    "$@"
+    "$@" >/dev/null || true  # a run under the byte limit stops with 27
   fi
   t1=$(now)
   echo "$((t1 - t0)) $cpu"
@@ -64,7 +68,7 @@ timed() {
 run_program() {
   echo "$2" >"$1/partitions.in"
   rm -f "$1/partitions.out"
-  (cd "$1" && timed "$program")
+  (cd "$1" && if [ -n "$limit" ]; then ulimit -f $((limit / 1024)); fi && timed "$program")
 }
 run_floor() {
   rm -f "$work/f/copy"
@@ -76,7 +80,7 @@ run_bare() {
 }
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-echo "== wall time, $n $k, $pairs alternating pairs"
+echo "== wall time, $n $k${limit:+, first $limit bytes}, $pairs alternating pairs"
 run_program "$work/p" "$n $k" >/dev/null
 mv "$work/p/partitions.out" "$work/f/listing"
 bytes=$(stat -c %s "$work/f/listing")
@@ -106,6 +110,7 @@ echo "  $bytes bytes; median ratio program / floor: $(printf '%s\n' "${ratios[@]
 echo "  median ratio program / bare write calls: $(printf '%s\n' "${bare_ratios[@]}" | median)"
 echo "  median ratio of cpu time (user + system), program / bare: $(printf '%s\n' "${cpu_ratios[@]}" | median)"
 
+limit=  # the figures below are of whole listings
 if command -v valgrind >/dev/null; then
   echo "== instructions per output byte, $count_case (callgrind)"
   mkdir "$work/c"
