@@ -21,7 +21,16 @@ struct RunResult {
 // allocation, no locks, no stdio. POSIX only: on Windows a setup is refused.
 using ChildSetup = std::function<void()>;
 
+// True when the build starts its programs through an emulator (a cross build under qemu-user):
+// limits set in a child then bind the emulator, not the program.
+#ifdef PARTITIONS_EMULATOR
+inline constexpr bool kRunsUnderEmulator = true;
+#else
+inline constexpr bool kRunsUnderEmulator = false;
+#endif
+
 // Runs `program` with `args` in `dir`, standard input from /dev/null, standard output captured.
+// A cross build that names an emulator starts the program through it.
 // `environment` ("NAME=value" entries) is added to the child's environment; POSIX only, as a
 // setup is.
 RunResult RunProgram(const std::string& program, const std::string& dir,

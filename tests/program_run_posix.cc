@@ -14,6 +14,14 @@ extern char** environ;
 
 namespace {
 
+// A cross build that runs its programs under an emulator (CMAKE_CROSSCOMPILING_EMULATOR, e.g.
+// qemu-user) names it, its path and arguments, in PARTITIONS_EMULATOR: the program is then
+// started as "emulator arguments... program arguments...", since the system cannot start a
+// foreign binary itself.
+#ifdef PARTITIONS_EMULATOR
+const char* const kEmulator[] = {PARTITIONS_EMULATOR};
+#endif
+
 // The harness cannot go on without the system call: end the test binary with the reason.
 [[noreturn]] void Die(const char* what) {
   std::perror(what);
@@ -35,6 +43,10 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
   // Everything that allocates or may take a lock is done before fork(): another thread of the
   // test may hold the allocator's lock, and the child may only make async-signal-safe calls.
   std::vector<char*> argv;
+#ifdef PARTITIONS_EMULATOR
+  for (const char* word : kEmulator) argv.push_back(const_cast<char*>(word));
+#endif
+  const char* const started = argv.empty() ? program.c_str() : argv.front();
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -61,7 +73,7 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
     signal(SIGPIPE, SIG_DFL);
     signal(SIGXFSZ, SIG_DFL);
     if (setup) setup();
-    execve(program.c_str(), argv.data(), envp.data());
+    execve(started, argv.data(), envp.data());
     _exit(201);
   }
   close(pipe_fds[1]);
