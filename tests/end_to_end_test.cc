@@ -320,40 +320,50 @@ TEST(EndToEnd, FileSizeLimitStopsWith27KeepingExactlyWhatFitted) {
   }
 }
 
-// One system call of the program fails as a real one may (the preloaded os_call_faults): the run
-// stops with its code, at the check after the failed statement, and the file holds exactly the
-// writes before. A write refused outright in the middle of a direct write, in a partition longer
-// than a statement, and on the element path (a shape whose texts would take too much memory), a
-// transient failure after which the next write would succeed;
-// and every kind of call failing without an error number, which must read as an I/O error (5),
-// never as success.
+// System calls of the program fail as real ones may (the preloaded os_call_faults): the run stops
+// with the code, at the check after the failed statement, and the file holds exactly the writes
+// before. A write refused outright in the middle of a direct write, in a partition longer than a
+// statement, and on the element path (a shape whose texts would take too much memory), a
+// transient failure after which the next write would succeed; and every kind of call failing
+// without an error number, which must read as an I/O error (5), never as success nor as an error
+// number an earlier call left behind (the start-up's probe of a closed standard input leaves one),
+// and a retried interrupted write that then fails so must not be retried for ever.
 TEST(EndToEnd, FailingSystemCallsStopWithTheirCode) {
   const struct {
     const char* name;
     const char* input;
-    const char* fault;  // CALL NTH RESULT ERRNO
+    const char* fault;  // CALL NTH RESULT ERRNO, "-" leaving errno as it was
+    bool input_closed;  // standard input closed when the program starts
     int code;
     const std::string& tag;
     std::size_t kept;  // bytes of the listing the file keeps; npos: no file is made
   } kCases[] = {
-      {"write refused in a direct write", "7 3", "write 3 -1 5", 5, kEnumeratorTag, 256},
-      {"write refused in a spanning partition", "1000 999", "write 40 -1 5", 5, kEnumeratorTag,
-       39 * 128},
-      {"write refused by element", "7000 6999", "write 3 -1 5", 5, kEnumeratorTag, 256},
-      {"write refused at the close", "3 2", "write 1 -1 28", 28, kDriverTag, 0},
-      {"write without an error number", "10 5", "write 5 -1 0", 5, kEnumeratorTag, 512},
-      {"open of the input without one", "3 2", "open 1 -1 0", 5, kDriverTag, std::string::npos},
-      {"open of the output without one", "3 2", "open 2 -1 0", 5, kDriverTag, std::string::npos},
-      {"read without one", "3 2", "read 1 -1 0", 5, kDriverTag, 0},
-      {"close of the input without one", "3 2", "close 1 -1 0", 5, kDriverTag, 36},
-      {"close of the output without one", "3 2", "close 2 -1 0", 5, kDriverTag, 36},
+      {"write refused in a direct write", "7 3", "write 3 -1 5", false, 5, kEnumeratorTag, 256},
+      {"write refused in a spanning partition", "1000 999", "write 40 -1 5", false, 5,
+       kEnumeratorTag, 39 * 128},
+      {"write refused by element", "7000 6999", "write 3 -1 5", false, 5, kEnumeratorTag, 256},
+      {"write refused at the close", "3 2", "write 1 -1 28", false, 28, kDriverTag, 0},
+      {"write without an error number", "10 5", "write 5 -1 0", false, 5, kEnumeratorTag, 512},
+      {"write leaving an old error number", "10 5", "write 5 -1 -", true, 5, kEnumeratorTag, 512},
+      {"interrupted write whose retry fails without one", "10 5", "write 5 -1 4; write 6 -1 -",
+       false, 5, kEnumeratorTag, 512},
+      {"open of the input without one", "3 2", "open 1 -1 0", false, 5, kDriverTag,
+       std::string::npos},
+      {"open of the output without one", "3 2", "open 2 -1 0", false, 5, kDriverTag,
+       std::string::npos},
+      {"read without one", "3 2", "read 1 -1 0", false, 5, kDriverTag, 0},
+      {"read leaving an old one", "3 2", "read 1 -1 -", true, 5, kDriverTag, 0},
+      {"close of the input without one", "3 2", "close 1 -1 0", false, 5, kDriverTag, 36},
+      {"close of the output leaving an old one", "3 2", "close 2 -1 -", true, 5, kDriverTag, 36},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const std::string listing = ListingUpTo64KiB(c.input);
     ScratchDir dir;
     dir.Write(kIn, c.input);
-    RunResult run = RunIn(dir, {}, {},
+    ChildSetup close_input;
+    if (c.input_closed) close_input = [] { close(0); };
+    RunResult run = RunIn(dir, {}, close_input,
                           {"LD_PRELOAD=" PARTITIONS_FAULT_SHIM,
                            std::string("PARTITIONS_TEST_FAULT=") + c.fault,
                            // A sanitized program would refuse a library loaded before its own.

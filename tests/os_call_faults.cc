@@ -1,11 +1,12 @@
-// A fault for the end-to-end tests, preloaded into the built program (LD_PRELOAD): one system call
-// of the program fails as a real one may, so that the tests see what the real platform layer does
-// with it. Test code only; the program itself reads no environment.
+// Faults for the end-to-end tests, preloaded into the built program (LD_PRELOAD): some system
+// calls of the program fail as real ones may, so that the tests see what the real platform layer
+// does with them. Test code only; the program itself reads no environment.
 //
-// PARTITIONS_TEST_FAULT="CALL NTH RESULT ERRNO": the NTH call (from 1) of CALL (open, read, write
-// or close) on the program's files (descriptors 3 and up; every open) returns RESULT, which must
-// be negative, with errno set to ERRNO (0 too: a failure that leaves no error number), and does
-// nothing. Every other call is passed to the system unchanged.
+// PARTITIONS_TEST_FAULT="CALL NTH RESULT ERRNO[; CALL NTH RESULT ERRNO ...]", at most four: the
+// NTH call (from 1) of CALL (open, read, write or close) on the program's files (descriptors 3
+// and up; every open) returns RESULT, which must be negative, and does nothing. errno is then set
+// to ERRNO (0 too: a failure that gives no error number), or left as it was for "-". Every other
+// call is passed to the system unchanged.
 
 #include <fcntl.h>
 #include <sys/syscall.h>
@@ -24,35 +25,54 @@ struct Fault {
   long nth = 0;
   long result = 0;
   int error = 0;
-  long seen = 0;  // calls of that kind so far
+  bool keeps_errno = false;
 };
 
-Fault& TheFault() {
-  static Fault fault = [] {
-    Fault parsed;
-    if (const char* text = std::getenv("PARTITIONS_TEST_FAULT")) {
-      if (std::sscanf(text, "%7s %ld %ld %d", parsed.call, &parsed.nth, &parsed.result,
-                      &parsed.error) != 4) {
-        parsed.call[0] = '\0';
+struct Faults {
+  Fault fault[4];
+  int count = 0;
+  long seen[4] = {};  // calls so far of open, read, write, close
+};
+
+Faults& TheFaults() {
+  static Faults faults = [] {
+    Faults parsed;
+    const char* text = std::getenv("PARTITIONS_TEST_FAULT");
+    while (text != nullptr && parsed.count < 4) {
+      Fault& fault = parsed.fault[parsed.count];
+      char error[8] = "";
+      if (std::sscanf(text, " %7s %ld %ld %7s", fault.call, &fault.nth, &fault.result, error) != 4) {
+        break;
       }
+      fault.keeps_errno = std::strcmp(error, "-") == 0;
+      fault.error = fault.keeps_errno ? 0 : std::atoi(error);
+      ++parsed.count;
+      text = std::strchr(text, ';');
+      if (text != nullptr) ++text;
     }
     return parsed;
   }();
-  return fault;
+  return faults;
 }
 
-// True when this call is the one that fails; errno is then set.
-bool Fails(const char* call, long fd) {
-  Fault& fault = TheFault();
-  if (fd < 3 || std::strcmp(call, fault.call) != 0) return false;
-  if (++fault.seen != fault.nth) return false;
-  errno = fault.error;
-  return true;
+// The fault for this call, or null when it is passed on; errno is then set as the fault says.
+const Fault* Fails(int kind, const char* call, long fd) {
+  if (fd < 3) return nullptr;
+  Faults& faults = TheFaults();
+  long nth = ++faults.seen[kind];
+  for (int i = 0; i < faults.count; ++i) {
+    const Fault& fault = faults.fault[i];
+    if (fault.nth == nth && std::strcmp(call, fault.call) == 0) {
+      if (!fault.keeps_errno) errno = fault.error;
+      return &fault;
+    }
+  }
+  return nullptr;
 }
 
 int OpenFile(const char* name, int flags, va_list rest) {
   mode_t mode = (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(rest, int)) : 0;
-  if (Fails("open", 3)) return static_cast<int>(TheFault().result);
+  if (const Fault* fault = Fails(0, "open", 3)) return static_cast<int>(fault->result);
   return static_cast<int>(syscall(SYS_openat, AT_FDCWD, name, flags, mode));
 }
 
@@ -77,17 +97,17 @@ int open64(const char* name, int flags, ...) {
 }
 
 ssize_t read(int fd, void* buffer, size_t count) {
-  if (Fails("read", fd)) return TheFault().result;
+  if (const Fault* fault = Fails(1, "read", fd)) return fault->result;
   return syscall(SYS_read, fd, buffer, count);
 }
 
 ssize_t write(int fd, const void* data, size_t count) {
-  if (Fails("write", fd)) return TheFault().result;
+  if (const Fault* fault = Fails(2, "write", fd)) return fault->result;
   return syscall(SYS_write, fd, data, count);
 }
 
 int close(int fd) {
-  if (Fails("close", fd)) return static_cast<int>(TheFault().result);
+  if (const Fault* fault = Fails(3, "close", fd)) return static_cast<int>(fault->result);
   return static_cast<int>(syscall(SYS_close, fd));
 }
 

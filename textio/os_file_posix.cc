@@ -14,8 +14,10 @@
 
 namespace {
 
-// The error number of the call that has just failed. A failed call must never read as success,
-// so one that leaves no error number (a wrapper or shim may) counts as an I/O error.
+// Every call whose failure is classified runs with errno cleared first, so that a failure that
+// sets no error number (a wrapper or shim may) is told from one left over by an earlier call.
+// A failed call must never read as success: one without an error number counts as an I/O error.
+void ClearErrno() { errno = 0; }
 int FailureCode() { return errno != 0 ? errno : EIO; }
 
 FileIdentity IdentityOf(const struct stat& info) {
@@ -27,9 +29,11 @@ FileIdentity IdentityOf(const struct stat& info) {
 // left open on failure.
 int OpenWithStatus(const char* name, int flags, int* fd, struct stat* info) {
   do {
+    ClearErrno();
     *fd = open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
   } while (*fd < 0 && errno == EINTR);
   if (*fd < 0) return FailureCode();
+  ClearErrno();
   if (fstat(*fd, info) != 0) {
     int code = FailureCode();
     close(*fd);
@@ -51,6 +55,7 @@ int OpenWithStatus(const char* name, int flags, int* fd, struct stat* info) {
       left -= static_cast<size_t>(done);
       if (left == 0) return 0;
     }
+    ClearErrno();
     done = write(fd, data, left);
   }
 }
@@ -66,13 +71,16 @@ std::int32_t OsStartProcess() {
   // then be written into that file. Each one closed gets the null device instead; the lowest free
   // number is the one closed, since those below it are open.
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    ClearErrno();
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     int null_fd;
     do {
+      ClearErrno();
       null_fd = open("/dev/null", O_RDWR | O_NOCTTY);
     } while (null_fd < 0 && errno == EINTR);
     if (null_fd < 0) return FailureCode();
     if (null_fd != fd) {
+      ClearErrno();
       int rc = dup2(null_fd, fd);
       int code = FailureCode();
       close(null_fd);
@@ -112,6 +120,7 @@ std::int32_t OsOpenForWriting(const char* name, OsFile* file) {
   if (S_ISREG(info.st_mode) && info.st_size != 0) {
     int rc;
     do {
+      ClearErrno();
       rc = ftruncate(fd, 0);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
@@ -127,6 +136,7 @@ std::int32_t OsOpenForWriting(const char* name, OsFile* file) {
 std::int32_t OsRead(OsFile file, char* buffer, std::int32_t capacity, std::int32_t* count) {
   ssize_t got;
   do {
+    ClearErrno();
     got = read(static_cast<int>(file), buffer, static_cast<size_t>(capacity));
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
@@ -140,6 +150,7 @@ std::int32_t OsRead(OsFile file, char* buffer, std::int32_t capacity, std::int32
 std::int32_t OsWrite(OsFile file, const char* data, std::int32_t count) {
   if (count <= 0) return 0;
   // The common case, kept short: the system takes all of it at once.
+  ClearErrno();
   ssize_t done = write(static_cast<int>(file), data, static_cast<size_t>(count));
   if (done == count) [[likely]] return 0;
   return FinishWrite(static_cast<int>(file), data, static_cast<size_t>(count), done);
@@ -150,6 +161,7 @@ std::int32_t OsWritePieces(OsFile file, const char* data, std::int32_t piece, st
   int fd = static_cast<int>(file);
   size_t size = static_cast<size_t>(piece);
   for (std::int32_t i = 0; i < pieces; ++i, data += size) {
+    ClearErrno();
     ssize_t done = write(fd, data, size);
     if (done != piece) [[unlikely]] {
       if (std::int32_t code = FinishWrite(fd, data, size, done); code != 0) return code;
@@ -162,6 +174,7 @@ std::int32_t OsClose(OsFile file) {
   int fd = static_cast<int>(file);
   ForgetOpenInput(fd);
   // On Linux the descriptor is released even when close reports EINTR, so it is not retried.
+  ClearErrno();
   if (close(fd) != 0) return FailureCode();
   return 0;
 }

@@ -12,7 +12,9 @@ namespace {
 HANDLE ToHandle(OsFile file) { return reinterpret_cast<HANDLE>(file); }
 OsFile FromHandle(HANDLE handle) { return reinterpret_cast<OsFile>(handle); }
 
-// The error of the call that has just failed. A failed call must never read as success, so one
+// The error of the call that has just failed. Every call whose failure is classified runs with
+// the last error cleared first (SetLastError(0)): a successful call may leave one behind
+// (CREATE_ALWAYS on an existing file does). A failed call must never read as success, so one
 // that leaves no last error counts as an I/O device error.
 std::int32_t FailureCode() {
   DWORD error = GetLastError();
@@ -24,6 +26,7 @@ std::int32_t FailureCode() {
 // (ERROR_SHARING_VIOLATION), which keeps the input from being cut when it is also the output.
 std::int32_t Open(const char* name, DWORD access, DWORD disposition, OsFile* file) {
   *file = kOsNoFile;
+  SetLastError(0);
   HANDLE handle = CreateFileA(name, access, FILE_SHARE_READ, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   // Only a failed call's error counts: CREATE_ALWAYS on an existing file succeeds and still
@@ -37,6 +40,7 @@ std::int32_t Open(const char* name, DWORD access, DWORD disposition, OsFile* fil
 std::int32_t WriteAll(HANDLE handle, const char* data, std::int32_t count) {
   while (count > 0) {
     DWORD done = 0;
+    SetLastError(0);
     if (!WriteFile(handle, data, static_cast<DWORD>(count), &done, nullptr)) {
       return FailureCode();
     }
@@ -64,6 +68,7 @@ std::int32_t OsOpenForWriting(const char* name, OsFile* file) {
 std::int32_t OsRead(OsFile file, char* buffer, std::int32_t capacity, std::int32_t* count) {
   DWORD got = 0;
   *count = 0;
+  SetLastError(0);
   if (!ReadFile(ToHandle(file), buffer, static_cast<DWORD>(capacity), &got, nullptr)) {
     return FailureCode();
   }
@@ -76,6 +81,7 @@ std::int32_t OsWrite(OsFile file, const char* data, std::int32_t count) {
 }
 
 std::int32_t OsClose(OsFile file) {
+  SetLastError(0);
   if (!CloseHandle(ToHandle(file))) return FailureCode();
   return 0;
 }
