@@ -393,12 +393,15 @@ constexpr bool kSanitized = false;
 
 // Under a small address-space limit the tables fit but the level texts' memory (about 4.8 MB for
 // 900 into 899 blocks) cannot be had: the listing is written element by element, exact up to a
-// file-size limit that ends the run.
+// file-size limit that ends the run, which then stops at an element's check rather than at the
+// check after a statement of level texts.
 TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers need far more address space";
   if (kRunsUnderEmulator) GTEST_SKIP() << "an emulator does not pass an address-space limit on";
-  const std::string listing = ListingUpTo64KiB("900 899");
-  ASSERT_EQ(listing.size(), 65536u);
+  ScratchDir with_texts;
+  with_texts.Write(kIn, "900 899");
+  RunResult texts = RunIn(with_texts, {}, FileSizeLimit(65536));
+  ASSERT_TRUE(IsStop(texts, 27));
   ScratchDir dir;
   dir.Write(kIn, "900 899");
   RunResult run = RunIn(dir, {}, [] {
@@ -408,7 +411,10 @@ TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
     setrlimit(RLIMIT_FSIZE, &size);
   });
   EXPECT_TRUE(IsStop(run, 27));
-  EXPECT_EQ(dir.Read(kOut), listing);
+  EXPECT_EQ(Tag(run), kEnumeratorTag) << run.out;
+  EXPECT_NE(run.out, texts.out) << "the level texts' memory was had after all";
+  EXPECT_EQ(dir.Read(kOut), with_texts.Read(kOut));
+  EXPECT_EQ(dir.Read(kOut).size(), 65536u);
 }
 
 TEST(EndToEnd, PipeWhoseReaderLeavesStopsWith32) {
