@@ -47,8 +47,9 @@ FakeOs& Fake() {
   return fake;
 }
 
-// Where OsExit goes back to while FakeOsRunUntilExit runs; null otherwise.
+// Where OsExit goes back to while FakeOsRunUntilExit runs (null otherwise), with the status.
 std::jmp_buf* g_exit_jump = nullptr;
+int g_exit_status = 0;
 
 // Takes the failure planned for `call`, if any.
 std::int32_t TakeFailure(std::map<int, std::int32_t>& plan, int call) {
@@ -183,17 +184,23 @@ std::int32_t OsOutOfMemoryCode() { return kFakeOutOfMemoryCode; }
 
 int FakeOsRunUntilExit(void (*body)(void* context), void* context) {
   std::jmp_buf jump;
-  std::jmp_buf* outer = g_exit_jump;
+  std::jmp_buf* const outer = g_exit_jump;
   g_exit_jump = &jump;
-  // OsExit jumps back with the status plus one, so that status 0 is told from the first pass.
-  int status_and_one = setjmp(jump);
-  if (status_and_one == 0) body(context);
+  int status = -1;
+  if (setjmp(jump) == 0) {
+    body(context);
+  } else {
+    status = g_exit_status;  // OsExit came back here
+  }
   g_exit_jump = outer;
-  return status_and_one - 1;
+  return status;
 }
 
 void OsExit(int status) {
-  if (g_exit_jump != nullptr) std::longjmp(*g_exit_jump, status + 1);
+  if (g_exit_jump != nullptr) {
+    g_exit_status = status;
+    std::longjmp(*g_exit_jump, 1);
+  }
   FakeOs& fake = Fake();
   if (!fake.exit_report.empty()) {
     std::fprintf(stderr, "[exit %d %s=%s open=%d]", status, fake.exit_report.c_str(),
