@@ -88,6 +88,21 @@ std::string Listing(std::int32_t n, std::int32_t k) {
   return run.file;
 }
 
+// Runs the search for n and k under `setup` both ways, element by element and from level texts,
+// and expects the same end, the same writes and the same bytes. Returns the run from level
+// texts. REQUIRES: the shape takes level texts, so that the comparison means something.
+SearchRun ExpectLevelTextsWriteAsElements(std::int32_t n, std::int32_t k, SearchSetup setup = {}) {
+  EXPECT_TRUE(LevelTextsFit(n, k));
+  setup.way = ListingWrites::kByElement;
+  const SearchRun by_element = RunSearch(n, k, setup);
+  setup.way = ListingWrites::kFromLevelTexts;
+  SearchRun texts = RunSearch(n, k, setup);
+  EXPECT_EQ(texts.status, by_element.status) << texts.stop_line;
+  EXPECT_EQ(texts.writes, by_element.writes);
+  EXPECT_TRUE(texts.file == by_element.file) << "the bytes differ";
+  return texts;
+}
+
 // The eight location digits of a stop's error line.
 std::string Site(const SearchRun& run) {
   return run.stop_line.size() == kRuntimeErrorLineLength ? run.stop_line.substr(21, 8) : "none";
@@ -300,13 +315,8 @@ TEST(PartitionEnumerator, MissingMemoryStopsOnlyWhenTheTablesCannotBeHad) {
   }
   for (auto [n, k] : {std::pair{10, 5}, {12, 11}, {60, 59}}) {
     SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k) + ", no memory for level texts");
-    ASSERT_TRUE(LevelTextsFit(n, k));
-    SearchRun by_element = RunSearch(n, k, {.way = ListingWrites::kByElement});
-    SearchRun without =
-        RunSearch(n, k, {.way = ListingWrites::kFromLevelTexts, .fail_allocation = 2});
+    SearchRun without = ExpectLevelTextsWriteAsElements(n, k, {.fail_allocation = 2});
     EXPECT_EQ(without.status, -1) << without.stop_line;
-    EXPECT_EQ(without.writes, by_element.writes);
-    EXPECT_EQ(without.file, by_element.file);
     EXPECT_EQ(without.file.size(), ListingBytes(n, k));
   }
 }
@@ -366,36 +376,27 @@ TEST(PartitionEnumerator, FailedWriteLeavesAnExactPrefixOfTheListing) {
   EXPECT_TRUE(inside_number) << "no failed write of the listings ends inside a number";
 }
 
-// The listing from level texts is the listing written element by element, in the same writes up
-// to and with the close: for every shape up to 11 elements and 12 blocks, and for shapes beyond
-// with numbers of three and four digits, long partitions, one block, and more blocks than
-// elements.
+// The whole listing from level texts is the listing written element by element, in the same
+// writes up to and with the close: for every shape of more than one partition up to 11 elements,
+// and for shapes beyond with numbers of two and three digits and many blocks. (The shapes of one
+// partition, and the edges, are written element by element either way; their exact bytes are
+// above.)
 TEST(PartitionEnumerator, LevelTextsMakeTheSameWritesAsElementWrites) {
-  struct Shape {
-    std::int32_t n, k;
-  };
-  std::vector<Shape> shapes;
-  for (std::int32_t n = 0; n <= 11; ++n) {
-    for (std::int32_t k = 0; k <= 12; ++k) shapes.push_back({n, k});
+  std::vector<std::pair<std::int32_t, std::int32_t>> shapes;
+  for (std::int32_t n = 3; n <= 11; ++n) {
+    for (std::int32_t k = 2; k < n; ++k) shapes.push_back({n, k});
   }
-  const Shape kBeyond[] = {{100, 99}, {31, 30}, {21, 18}, {150, 1}, {1030, 1}, {1039, 1},
-                           {1040, 1}, {2, 40},  {-5, 3}};
-  shapes.insert(shapes.end(), std::begin(kBeyond), std::end(kBeyond));
-  for (const Shape& shape : shapes) {
-    SCOPED_TRACE(std::to_string(shape.n) + " into " + std::to_string(shape.k));
-    SearchRun by_element = RunSearch(shape.n, shape.k, {.way = ListingWrites::kByElement});
-    SearchRun texts = RunSearch(shape.n, shape.k, {.way = ListingWrites::kFromLevelTexts});
-    EXPECT_EQ(by_element.status, -1);
-    EXPECT_EQ(texts.status, -1);
-    EXPECT_EQ(texts.writes, by_element.writes);
-    ASSERT_EQ(texts.file, by_element.file);
+  for (auto shape : {std::pair{100, 99}, {31, 30}, {21, 18}, {60, 59}}) shapes.push_back(shape);
+  for (auto [n, k] : shapes) {
+    SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k));
+    EXPECT_EQ(ExpectLevelTextsWriteAsElements(n, k).status, -1);
   }
 }
 
-// Level texts are copied in pieces whose sizes depend on a partition's length. For
-// every length from the shortest that several partitions have to 300 bytes, the shapes of that
-// length with the fewest and with the most blocks give the same bytes in the same writes from
-// level texts as element by element, compared on the first 8 KiB of each listing.
+// Level texts are copied in pieces whose sizes depend on a partition's length. For every length
+// from the shortest that several partitions have to 300 bytes, every shape of that length gives
+// the same bytes in the same writes from level texts as element by element, compared on the
+// first 8 KiB of each listing.
 TEST(PartitionEnumerator, LevelTextsMatchElementWritesAtEveryTextLength) {
   constexpr std::uint64_t kLongest = 300;
   std::map<std::uint64_t, std::vector<std::pair<int, int>>> shapes_of_length;
@@ -412,13 +413,8 @@ TEST(PartitionEnumerator, LevelTextsMatchElementWritesAtEveryTextLength) {
     for (auto [n, k] : shapes) {
       SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k) + ", " +
                    std::to_string(length) + " bytes a partition");
-      ASSERT_TRUE(LevelTextsFit(n, k));
-      SearchRun by_element =
-          RunSearch(n, k, {.way = ListingWrites::kByElement, .size_limit = 8192});
-      SearchRun texts = RunSearch(n, k, {.way = ListingWrites::kFromLevelTexts, .size_limit = 8192});
-      EXPECT_EQ(texts.status, by_element.status);
-      EXPECT_EQ(texts.writes, by_element.writes);
-      ASSERT_EQ(texts.file, by_element.file);
+      ExpectLevelTextsWriteAsElements(n, k, {.size_limit = 8192});
+      if (HasFailure()) return;
     }
   }
 }
@@ -477,29 +473,32 @@ TEST(PartitionEnumerator, LevelTextsSpanningStatementsMatchElementWrites) {
   bool spans = false;
   for (auto [n, k] : kShapes) {
     SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k));
-    ASSERT_TRUE(LevelTextsFit(n, k));
     spans = spans || PartitionBytes(n, k) > static_cast<std::uint64_t>(kMaxDirectWrite);
-    SearchRun by_element = RunSearch(n, k, {.way = ListingWrites::kByElement, .size_limit = 65536});
-    SearchRun texts = RunSearch(n, k, {.way = ListingWrites::kFromLevelTexts, .size_limit = 65536});
-    EXPECT_EQ(texts.status, by_element.status);
-    EXPECT_EQ(texts.writes, by_element.writes);
-    ASSERT_EQ(texts.file, by_element.file);
+    ExpectLevelTextsWriteAsElements(n, k, {.size_limit = 65536});
   }
   EXPECT_TRUE(spans);
 }
 
-// A statement that ends exactly on a full buffer is written when it is handed over, not held
-// for the close: a partition of exactly one buffer's worth (one element a block), whose write
-// fails, stops at the search's check.
-TEST(PartitionEnumerator, StatementEndingOnAFullBufferIsWrittenAtOnce) {
+// Output that ends exactly on a full buffer is written at once, not held for the close: a failed
+// last write stops at the search's check. One partition of exactly one buffer's worth (one
+// element a block), written element by element; and 8 into 7 blocks, one statement of level
+// texts that is exactly seven buffers.
+TEST(PartitionEnumerator, OutputEndingOnAFullBufferIsWrittenAtOnce) {
   std::int32_t n = 1;
   while (PartitionBytes(n, n) < static_cast<std::uint64_t>(kChannelBufferSize)) ++n;
   ASSERT_EQ(PartitionBytes(n, n), static_cast<std::uint64_t>(kChannelBufferSize));
-  EXPECT_EQ(RunSearch(n, n).writes, std::vector<std::int32_t>{kChannelBufferSize});
-  SearchRun run = RunSearch(n, n, {.fail_write = 1});
-  EXPECT_EQ(run.status, 5);
-  EXPECT_EQ(Site(run).substr(0, 4), EnumeratorTag()) << run.stop_line;
-  EXPECT_EQ(run.file, "");
+  ASSERT_EQ(ListingBytes(8, 7) % kChannelBufferSize, 0u);
+  ASSERT_LE(ListingBytes(8, 7), static_cast<std::uint64_t>(kMaxDirectWrite));
+  ASSERT_TRUE(LevelTextsFit(8, 7));
+  for (auto [n, k] : {std::pair{n, n}, {8, 7}}) {
+    SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k));
+    const auto writes = static_cast<int>(ListingBytes(n, k) / kChannelBufferSize);
+    EXPECT_EQ(RunSearch(n, k).writes, std::vector<std::int32_t>(writes, kChannelBufferSize));
+    SearchRun run = RunSearch(n, k, {.fail_write = writes});
+    EXPECT_EQ(run.status, 5);
+    EXPECT_EQ(Site(run).substr(0, 4), EnumeratorTag()) << run.stop_line;
+    EXPECT_EQ(run.file, Listing(n, k).substr(0, static_cast<std::size_t>(writes - 1) * 128));
+  }
 }
 
 // On a character device every statement reaches it at once: the bytes are the listing's, in one
