@@ -351,8 +351,7 @@ struct FromLevelTexts {
 
 // The search from level texts with the copy size of the shape's longest level n - 1.
 void SearchFromLevelTexts(std::int64_t n, std::int64_t k) {
-  const std::int64_t longest =
-      PartitionTextBytes(n, k, kMaxPartitionTextsBytes) - Texts.element[n].length;
+  const std::int64_t longest = Texts.partition_bytes - Texts.element[n].length;
   StartStatement();
   switch (CopyUnitsFor(longest)) {
     case 1:

@@ -73,10 +73,12 @@ std::int64_t PartitionTextsBytes(std::int64_t n, std::int64_t k) {
 bool ReservePartitionTexts(std::int64_t n, std::int64_t k) {
   OsRelease(Texts.memory);
   Texts = PartitionTexts{};
-  const TextsLayout layout = LayoutFor(n, k, PartitionTextBytes(n, k, kMaxPartitionTextsBytes));
+  const std::int64_t most = PartitionTextBytes(n, k, kMaxPartitionTextsBytes);
+  const TextsLayout layout = LayoutFor(n, k, most);
   char* memory = static_cast<char*>(OsAllocateZeroed(static_cast<std::size_t>(layout.Total())));
   if (memory == nullptr) return false;
   Texts.memory = memory;
+  Texts.partition_bytes = most;
   Texts.levels = reinterpret_cast<char8_t*>(memory);
   Texts.stride = static_cast<std::ptrdiff_t>(layout.stride);
   char* at = memory + layout.levels;
@@ -86,14 +88,8 @@ bool ReservePartitionTexts(std::int64_t n, std::int64_t k) {
   Texts.element = reinterpret_cast<ElementText*>(at += layout.line_lengths);
   for (std::int64_t x = 1; x <= n; ++x) {
     ElementText& text = Texts.element[x];
-    std::int64_t digits = DecimalDigits(x);
-    std::int64_t rest = x;
-    for (std::int64_t i = digits - 1; i >= 0; --i, rest /= 10) {
-      text.text[i] = static_cast<char8_t>(u8'0' + rest % 10);
-    }
-    text.text[digits] = u8' ';
-    text.text[digits + 1] = u8'\r';
-    text.text[digits + 2] = u8'\n';
+    const std::ptrdiff_t digits = PutDecimal(text.text, static_cast<std::uint32_t>(x));
+    std::memcpy(text.text + digits, u8" \r\n", 3);
     text.length = static_cast<std::uint8_t>(digits + 1);
   }
   std::memcpy(Texts.Level(0), u8"\r\n", 2);

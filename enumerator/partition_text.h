@@ -91,6 +91,7 @@ void InsertText(char8_t* to, const char8_t* from, std::ptrdiff_t length, std::pt
 // The texts of one search, in one allocation sized before it.
 struct PartitionTexts {
   void* memory = nullptr;
+  std::int64_t partition_bytes = 0;      // of one partition
   char8_t* levels = nullptr;            // level x at levels + x * stride, x = 0 .. n
   std::ptrdiff_t stride = 0;
   std::int32_t* level_length = nullptr;  // [x]: bytes of level x
