@@ -38,17 +38,18 @@ bool TakesOutput(const TextChannel& channel) {
 // Opens the inline paths, or closes them when the channel takes no output or a character device
 // must get every write at once. Every path that opens, empties, fails or closes a channel ends
 // here, so the limit never goes stale.
+bool InlinePathsOpen(const TextChannel& channel) {
+  return TakesOutput(channel) && !channel.flush_each_write;
+}
 void SetInlineEnd(TextChannel& channel) {
-  channel.inline_end =
-      TakesOutput(channel) && !channel.flush_each_write ? kChannelBufferSize : 0;
+  channel.inline_end = InlinePathsOpen(channel) ? kChannelBufferSize : 0;
 }
 
 // Between operations a writing channel holds fewer than a buffer's worth, and its inline paths
 // are open exactly while it holds its output back. Checked in debug builds.
 void AssertHeld([[maybe_unused]] const TextChannel& channel) {
   assert(channel.position >= 0 && channel.position < kChannelBufferSize);
-  assert(channel.inline_end ==
-         (TakesOutput(channel) && !channel.flush_each_write ? kChannelBufferSize : 0));
+  assert(channel.inline_end == (InlinePathsOpen(channel) ? kChannelBufferSize : 0));
 }
 
 // A write to the channel's file has failed: the channel takes nothing more (the inline paths
