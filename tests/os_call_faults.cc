@@ -8,6 +8,10 @@
 // to ERRNO (0 too: a failure that gives no error number), or left as it was for "-". Every other
 // call is passed to the system unchanged.
 
+// This library defines read and write itself: the C library's checked inline versions, which a
+// release build's _FORTIFY_SOURCE brings in, would clash with them.
+#undef _FORTIFY_SOURCE
+
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
