@@ -18,6 +18,7 @@
 
 #include "tests/end_to_end.h"
 #include "tests/program_run.h"
+#include "tests/same_bytes.h"
 #include "tests/stop_line.h"
 #include "tests/stirling.h"
 
@@ -34,6 +35,13 @@ std::string Tag(const RunResult& run) { return run.out.size() == 31 ? run.out.su
 RunResult RunIn(const ScratchDir& dir, const std::vector<std::string>& args = {},
                 const ChildSetup& setup = {}, const std::vector<std::string>& environment = {}) {
   return RunProgram(PARTITIONS_PROGRAM, dir.path(), args, setup, environment);
+}
+
+// The environment that makes the preloaded os_call_faults library apply `fault`.
+std::vector<std::string> FaultEnvironment(const std::string& fault) {
+  return {"LD_PRELOAD=" PARTITIONS_FAULT_SHIM, "PARTITIONS_TEST_FAULT=" + fault,
+          // A sanitized program would refuse a library loaded before its own.
+          "ASAN_OPTIONS=verify_asan_link_order=0"};
 }
 
 // Groups in a listing: each ends with an empty line, i.e. with CR LF right after a line end.
@@ -69,7 +77,7 @@ TEST(EndToEnd, ListsThePartitionsAndSaysNothing) {
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(dir.Read(kOut), c.listing);
+    EXPECT_TRUE(SameBytes(dir.Read(kOut), c.listing));
   }
 }
 
@@ -113,7 +121,7 @@ TEST(EndToEnd, UnopenableInputLeavesTheOutputAlone) {
       EXPECT_TRUE(IsStop(RunIn(dir), c.code));
       EXPECT_EQ(dir.Exists(kOut), old_output);
       if (old_output) {
-        EXPECT_EQ(dir.Read(kOut), "old");
+        EXPECT_TRUE(SameBytes(dir.Read(kOut), "old"));
       }
     }
   }
@@ -148,7 +156,7 @@ TEST(EndToEnd, InputDirectoryFailsOnRead) {
   std::filesystem::create_directory(dir.File(kIn));
   EXPECT_TRUE(IsStop(RunIn(dir), 21));
   EXPECT_TRUE(dir.Exists(kOut));
-  EXPECT_EQ(dir.Read(kOut), "");
+  EXPECT_TRUE(SameBytes(dir.Read(kOut), ""));
 }
 
 TEST(EndToEnd, OutputDirectoryFailsOnCreate) {
@@ -156,7 +164,7 @@ TEST(EndToEnd, OutputDirectoryFailsOnCreate) {
   dir.Write(kIn, "3 2");
   std::filesystem::create_directory(dir.File(kOut));
   EXPECT_TRUE(IsStop(RunIn(dir), 21));
-  EXPECT_EQ(dir.Read(kIn), "3 2");
+  EXPECT_TRUE(SameBytes(dir.Read(kIn), "3 2"));
 }
 
 TEST(EndToEnd, OutputThatIsTheInputIsRefusedBeforeAnythingIsCut) {
@@ -170,37 +178,40 @@ TEST(EndToEnd, OutputThatIsTheInputIsRefusedBeforeAnythingIsCut) {
       std::filesystem::create_symlink(kIn, dir.File(kOut));
     }
     EXPECT_TRUE(IsStop(RunIn(dir), 16));
-    EXPECT_EQ(dir.Read(kIn), "3 2\n");
+    EXPECT_TRUE(SameBytes(dir.Read(kIn), "3 2\n"));
   }
 }
 
 // An existing "partitions.out" that holds more than the new listing is emptied before anything
-// is written: a plain file, a link to one, and a file that another process has open for reading.
-// With its first write refused, each is left empty.
+// is written: a plain file, a link to one, a file that another process has open for reading, and
+// a sparse file, whose bytes take no disk blocks (a rule that looked at its blocks rather than
+// its size would leave zero bytes after the listing). With its first write refused, each is
+// left empty.
 TEST(EndToEnd, ExistingOutputIsEmptiedBeforeAnythingIsWritten) {
   const std::string old(1000, 'x');
-  for (const char* kind : {"file", "link", "open elsewhere"}) {
+  for (const std::string kind : {"file", "link", "open elsewhere", "sparse"}) {
     for (bool refused : {false, true}) {
-      SCOPED_TRACE(std::string(kind) + (refused ? ", first write refused" : ""));
+      SCOPED_TRACE(kind + (refused ? ", first write refused" : ""));
       ScratchDir dir;
       dir.Write(kIn, "3 2");
-      const std::string target = std::string(kind) == "link" ? "target" : kOut;
-      dir.Write(target, old);
-      if (target != kOut) std::filesystem::create_symlink(target, dir.File(kOut));
-      int reader = std::string(kind) == "open elsewhere" ? open(dir.File(kOut).c_str(), O_RDONLY) : -1;
-      std::vector<std::string> environment;
-      if (refused) {
-        environment = {"LD_PRELOAD=" PARTITIONS_FAULT_SHIM, "PARTITIONS_TEST_FAULT=write 1 -1 5",
-                       "ASAN_OPTIONS=verify_asan_link_order=0"};
+      const std::string target = kind == "link" ? "target" : kOut;
+      if (kind == "sparse") {
+        dir.Write(target, "");
+        std::filesystem::resize_file(dir.File(target), old.size());
+      } else {
+        dir.Write(target, old);
       }
-      RunResult run = RunIn(dir, {}, {}, environment);
+      if (target != kOut) std::filesystem::create_symlink(target, dir.File(kOut));
+      int reader = kind == "open elsewhere" ? open(dir.File(kOut).c_str(), O_RDONLY) : -1;
+      RunResult run =
+          RunIn(dir, {}, {}, refused ? FaultEnvironment("write 1 -1 5") : std::vector<std::string>{});
       if (reader >= 0) close(reader);
       if (refused) {
         EXPECT_TRUE(IsStop(run, 5));
-        EXPECT_EQ(dir.Read(target), "");
+        EXPECT_TRUE(SameBytes(dir.Read(target), ""));
       } else {
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(dir.Read(target), kThreeIntoTwo);
+        EXPECT_TRUE(SameBytes(dir.Read(target), kThreeIntoTwo));
       }
     }
   }
@@ -316,7 +327,7 @@ TEST(EndToEnd, FileSizeLimitStopsWith27KeepingExactlyWhatFitted) {
     RunResult run = RunIn(dir, {}, FileSizeLimit(static_cast<rlim_t>(c.limit)));
     EXPECT_TRUE(IsStop(run, 27));
     EXPECT_EQ(Tag(run), c.tag) << run.out;
-    EXPECT_EQ(dir.Read(kOut), listing.substr(0, static_cast<std::size_t>(c.limit)));
+    EXPECT_TRUE(SameBytes(dir.Read(kOut), listing.substr(0, static_cast<std::size_t>(c.limit))));
   }
 }
 
@@ -327,7 +338,8 @@ TEST(EndToEnd, FileSizeLimitStopsWith27KeepingExactlyWhatFitted) {
 // transient failure after which the next write would succeed; and every kind of call failing
 // without an error number, which must read as an I/O error (5), never as success nor as an error
 // number an earlier call left behind (the start-up's probe of a closed standard input leaves one),
-// and a retried interrupted write that then fails so must not be retried for ever.
+// and a retried interrupted write that then fails so must not be retried for ever. A write that
+// takes nothing is no progress and fails as an I/O error, also after one done in part.
 TEST(EndToEnd, FailingSystemCallsStopWithTheirCode) {
   const struct {
     const char* name;
@@ -343,6 +355,9 @@ TEST(EndToEnd, FailingSystemCallsStopWithTheirCode) {
        kEnumeratorTag, 39 * 128},
       {"write refused by element", "7000 6999", "write 3 -1 5", false, 5, kEnumeratorTag, 256},
       {"write refused at the close", "3 2", "write 1 -1 28", false, 28, kDriverTag, 0},
+      {"write that takes nothing", "7 3", "write 3 0 -", false, 5, kEnumeratorTag, 256},
+      {"write that takes nothing after one done in part", "7 3", "write 3 50 -; write 4 0 -",
+       false, 5, kEnumeratorTag, 256 + 50},
       {"write without an error number", "10 5", "write 5 -1 0", false, 5, kEnumeratorTag, 512},
       {"write leaving an old error number", "10 5", "write 5 -1 -", true, 5, kEnumeratorTag, 512},
       {"interrupted write whose retry fails without one", "10 5", "write 5 -1 4; write 6 -1 -",
@@ -350,6 +365,8 @@ TEST(EndToEnd, FailingSystemCallsStopWithTheirCode) {
       {"open of the input without one", "3 2", "open 1 -1 0", false, 5, kDriverTag,
        std::string::npos},
       {"open of the output without one", "3 2", "open 2 -1 0", false, 5, kDriverTag,
+       std::string::npos},
+      {"status of the input unreadable", "3 2", "fstat 1 -1 75", false, 75, kDriverTag,
        std::string::npos},
       {"read without one", "3 2", "read 1 -1 0", false, 5, kDriverTag, 0},
       {"read leaving an old one", "3 2", "read 1 -1 -", true, 5, kDriverTag, 0},
@@ -363,19 +380,69 @@ TEST(EndToEnd, FailingSystemCallsStopWithTheirCode) {
     dir.Write(kIn, c.input);
     ChildSetup close_input;
     if (c.input_closed) close_input = [] { close(0); };
-    RunResult run = RunIn(dir, {}, close_input,
-                          {"LD_PRELOAD=" PARTITIONS_FAULT_SHIM,
-                           std::string("PARTITIONS_TEST_FAULT=") + c.fault,
-                           // A sanitized program would refuse a library loaded before its own.
-                           "ASAN_OPTIONS=verify_asan_link_order=0"});
+    RunResult run = RunIn(dir, {}, close_input, FaultEnvironment(c.fault));
     EXPECT_TRUE(IsStop(run, c.code));
     EXPECT_EQ(Tag(run), c.tag) << run.out;
     if (c.kept == std::string::npos) {
       EXPECT_FALSE(dir.Exists(kOut));
     } else {
       ASSERT_LE(c.kept, listing.size());
-      EXPECT_EQ(dir.Read(kOut), listing.substr(0, c.kept));
+      EXPECT_TRUE(SameBytes(dir.Read(kOut), listing.substr(0, c.kept)));
     }
+  }
+}
+
+// A write that the system does only in part is continued with the rest: several such writes in
+// a row, in a statement of level texts, in element writes (one partition) and in the last
+// buffer, written at the close, give the exact listing and a normal end.
+TEST(EndToEnd, WritesDoneInPartAreContinued) {
+  const struct {
+    const char* name;
+    const char* input;
+    std::string fault;
+  } kCases[] = {
+      {"level texts", "7 3", "write 2 100 -; write 3 20 -; write 4 1 -; write 9 127 -"},
+      {"element writes", "300 1", "write 2 1 -; write 3 1 -; write 4 125 -; write 6 64 -"},
+      // 7 3 is 6622 bytes: 51 full buffers, then 94 bytes at the close, in three calls.
+      {"the last buffer", "7 3", "write 52 10 -; write 53 1 -"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string listing = ListingUpTo64KiB(c.input);
+    ScratchDir dir;
+    dir.Write(kIn, c.input);
+    RunResult run = RunIn(dir, {}, {}, FaultEnvironment(c.fault));
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(SameBytes(dir.Read(kOut), listing));
+  }
+  EXPECT_EQ(ListingUpTo64KiB("7 3").size(), 51u * 128 + 94);
+}
+
+// An old "partitions.out" that cannot be emptied, because its status cannot be read or because
+// cutting it fails, stops the run with that call's code before anything is written: the output
+// keeps its old content, the input every byte.
+TEST(EndToEnd, OutputThatCannotBeEmptiedIsLeftAsItWas) {
+  const struct {
+    const char* name;
+    const char* fault;
+    int code;
+  } kCases[] = {
+      {"status unreadable", "fstat 2 -1 75", 75},
+      {"cutting refused", "ftruncate 1 -1 30", 30},
+  };
+  const std::string old(1000, 'x');
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write(kIn, "3 2");
+    dir.Write(kOut, old);
+    RunResult run = RunIn(dir, {}, {}, FaultEnvironment(c.fault));
+    EXPECT_TRUE(IsStop(run, c.code));
+    EXPECT_EQ(Tag(run), kDriverTag) << run.out;
+    EXPECT_TRUE(SameBytes(dir.Read(kIn), "3 2"));
+    EXPECT_TRUE(SameBytes(dir.Read(kOut), old));
   }
 }
 
@@ -391,30 +458,70 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// Under a small address-space limit the tables fit but the level texts' memory (about 4.8 MB for
-// 900 into 899 blocks) cannot be had: the listing is written element by element, exact up to a
-// file-size limit that ends the run, which then stops at an element's check rather than at the
-// check after a statement of level texts.
+// The child may map no more than `bytes` of address space. Its standard error goes to the null
+// device: the loader says there when it cannot map the program.
+ChildSetup AddressSpaceLimit(rlim_t bytes) {
+  return [bytes] {
+    int null_fd = open("/dev/null", O_WRONLY);
+    if (null_fd >= 0) dup2(null_fd, 2);
+    struct rlimit limit = {bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+  };
+}
+
+// The least address space, to 64 KiB, under which the program runs `input` to its normal end:
+// the loader, the C library and the tables all count, and differ from build to build.
+std::uint64_t AddressSpaceToRun(const std::string& input) {
+  ScratchDir dir;
+  dir.Write(kIn, input);
+  std::uint64_t fails = 0;
+  std::uint64_t runs = std::uint64_t{256} << 20;
+  EXPECT_EQ(RunIn(dir, {}, AddressSpaceLimit(runs)).status, 0) << input;
+  while (runs - fails > (64u << 10)) {
+    const std::uint64_t mid = fails + (runs - fails) / 2;
+    (RunIn(dir, {}, AddressSpaceLimit(mid)).status == 0 ? runs : fails) = mid;
+  }
+  return runs;
+}
+
+// Under an address-space limit that leaves the program what it needs and some room beside, the
+// tables fit but the level texts' memory, several times that room, cannot be had: the listing is
+// written element by element, exact up to a file-size limit that ends the run, which then stops
+// at an element's check rather than at the check after a statement of level texts.
 TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers need far more address space";
   if (kRunsUnderEmulator) GTEST_SKIP() << "an emulator does not pass an address-space limit on";
+  // What a run needs without level texts (one partition, K = N, is written by element), with
+  // tables as large as those of every shape below.
+  const std::uint64_t needed = AddressSpaceToRun("4000 4000");
+  const std::uint64_t limit = needed + std::max<std::uint64_t>(4u << 20, needed / 4);
+  // The fewest elements into one block fewer whose texts take three times the limit, by the
+  // README's formula: (N + 1) x (P + 100) bytes for partitions of P bytes.
+  std::int64_t n = 100;
+  auto texts = [](std::int64_t m) { return static_cast<std::uint64_t>(m + 1) * (PartitionBytes(m, m - 1) + 100); };
+  while (n < 4000 && texts(n) < 3 * limit) n += 100;
+  ASSERT_GE(texts(n), 3 * limit) << "the program needs " << needed
+                                 << " bytes of address space: too many for this test";
+  const std::string input = std::to_string(n) + " " + std::to_string(n - 1);
+  SCOPED_TRACE(input + ", address space " + std::to_string(limit) + " bytes");
+
   ScratchDir with_texts;
-  with_texts.Write(kIn, "900 899");
-  RunResult texts = RunIn(with_texts, {}, FileSizeLimit(65536));
-  ASSERT_TRUE(IsStop(texts, 27));
+  with_texts.Write(kIn, input);
+  RunResult texts_run = RunIn(with_texts, {}, FileSizeLimit(65536));
+  ASSERT_TRUE(IsStop(texts_run, 27));
   ScratchDir dir;
-  dir.Write(kIn, "900 899");
-  RunResult run = RunIn(dir, {}, [] {
-    struct rlimit memory = {5 << 20, 5 << 20};
+  dir.Write(kIn, input);
+  RunResult run = RunIn(dir, {}, [limit] {
+    struct rlimit memory = {limit, limit};
     setrlimit(RLIMIT_AS, &memory);
     struct rlimit size = {65536, 65536};
     setrlimit(RLIMIT_FSIZE, &size);
   });
   EXPECT_TRUE(IsStop(run, 27));
   EXPECT_EQ(Tag(run), kEnumeratorTag) << run.out;
-  EXPECT_NE(run.out, texts.out) << "the level texts' memory was had after all";
-  EXPECT_EQ(dir.Read(kOut), with_texts.Read(kOut));
+  EXPECT_NE(run.out, texts_run.out) << "the level texts' memory was had after all";
   EXPECT_EQ(dir.Read(kOut).size(), 65536u);
+  EXPECT_TRUE(SameBytes(dir.Read(kOut), with_texts.Read(kOut)));
 }
 
 TEST(EndToEnd, PipeWhoseReaderLeavesStopsWith32) {
@@ -454,7 +561,7 @@ TEST(EndToEnd, PipeReadToTheEndGetsTheExactListing) {
   reader.join();
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(received, file.Read(kOut));
+  EXPECT_TRUE(SameBytes(received, file.Read(kOut)));
 }
 
 TEST(EndToEnd, AMillionElementsInOneBlock) {
@@ -471,7 +578,7 @@ TEST(EndToEnd, InputTooLargeForMemoryStopsWith12) {
     dir.Write(kIn, input);
     EXPECT_TRUE(IsStop(RunIn(dir), 12)) << input;
     EXPECT_TRUE(dir.Exists(kOut));
-    EXPECT_EQ(dir.Read(kOut), "");
+    EXPECT_TRUE(SameBytes(dir.Read(kOut), ""));
   }
 }
 
@@ -495,8 +602,8 @@ TEST(EndToEnd, ClosedStandardStreamsAreNeverTakenByTheFiles) {
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(good.Read(kOut), kThreeIntoTwo);
-    EXPECT_EQ(good.Read(kIn), "3 2");
+    EXPECT_TRUE(SameBytes(good.Read(kOut), kThreeIntoTwo));
+    EXPECT_TRUE(SameBytes(good.Read(kIn), "3 2"));
 
     ScratchDir bad;
     bad.Write(kIn, "q 2");
@@ -508,8 +615,8 @@ TEST(EndToEnd, ClosedStandardStreamsAreNeverTakenByTheFiles) {
     } else {
       EXPECT_TRUE(IsStop(run, 106));
     }
-    EXPECT_EQ(bad.Read(kOut), "");
-    EXPECT_EQ(bad.Read(kIn), "q 2");
+    EXPECT_TRUE(SameBytes(bad.Read(kOut), ""));
+    EXPECT_TRUE(SameBytes(bad.Read(kIn), "q 2"));
   }
 }
 
@@ -569,10 +676,10 @@ TEST(EndToEnd, StorageLimitIsExactlyTheDocumentedOne) {
       RunResult run = RunIn(dir, {}, FileSizeLimit(1000));
       if (input == n) {
         EXPECT_TRUE(IsStop(run, 27));
-        EXPECT_EQ(dir.Read(kOut), ListingStart(k_is_n, 1000));
+        EXPECT_TRUE(SameBytes(dir.Read(kOut), ListingStart(k_is_n, 1000)));
       } else {
         EXPECT_TRUE(IsStop(run, 12));
-        EXPECT_EQ(dir.Read(kOut), "");
+        EXPECT_TRUE(SameBytes(dir.Read(kOut), ""));
       }
     }
   }
@@ -587,7 +694,7 @@ TEST(EndToEnd, OneElementIntoVeryManyBlocksRuns) {
   EXPECT_TRUE(IsStop(run, 27));
   std::string expected = "1 ";
   while (expected.size() < 1000) expected += "\r\n";
-  EXPECT_EQ(dir.Read(kOut), expected);
+  EXPECT_TRUE(SameBytes(dir.Read(kOut), expected));
 }
 
 // The example error line of the README and of the man page is the program's own line for the

@@ -1,18 +1,23 @@
 // Faults for the end-to-end tests, preloaded into the built program (LD_PRELOAD): some system
-// calls of the program fail as real ones may, so that the tests see what the real platform layer
-// does with them. Test code only; the program itself reads no environment.
+// calls of the program fail, or a write does only part of its work, as real ones may, so that the
+// tests see what the real platform layer does with them. Test code only; the program itself reads
+// no environment.
 //
-// PARTITIONS_TEST_FAULT="CALL NTH RESULT ERRNO[; CALL NTH RESULT ERRNO ...]", at most four: the
-// NTH call (from 1) of CALL (open, read, write or close) on the program's files (descriptors 3
-// and up; every open) returns RESULT, which must be negative, and does nothing. errno is then set
-// to ERRNO (0 too: a failure that gives no error number), or left as it was for "-". Every other
-// call is passed to the system unchanged.
+// PARTITIONS_TEST_FAULT="CALL NTH RESULT ERRNO[; CALL NTH RESULT ERRNO ...]", at most eight: the
+// NTH call (from 1) of CALL (open, read, write, close, fstat or ftruncate) on the program's files
+// (descriptors 3 and up; every open) returns RESULT. A negative RESULT fails the call: it does
+// nothing, and errno is set to ERRNO (0 too: a failure that gives no error number), or left as it
+// was for "-". A write may take RESULT >= 0 instead: it really writes its first RESULT bytes (or
+// fewer when it is asked for fewer) and returns how many it wrote, as a write that the system does
+// only in part; ERRNO is then not used. Every other call is passed to the system unchanged.
 
 // This library defines read and write itself: the C library's checked inline versions, which a
 // release build's _FORTIFY_SOURCE brings in, would clash with them.
 #undef _FORTIFY_SOURCE
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -25,27 +30,33 @@
 namespace {
 
 struct Fault {
-  char call[8] = "";
+  char call[16] = "";
   long nth = 0;
   long result = 0;
   int error = 0;
   bool keeps_errno = false;
 };
 
+constexpr int kMaxFaults = 8;
+
+// The calls that can be made to fail, in the order of Faults::seen.
+enum Call { kOpen, kRead, kWrite, kClose, kFstat, kFtruncate, kCalls };
+const char* const kCallNames[kCalls] = {"open", "read", "write", "close", "fstat", "ftruncate"};
+
 struct Faults {
-  Fault fault[4];
+  Fault fault[kMaxFaults];
   int count = 0;
-  long seen[4] = {};  // calls so far of open, read, write, close
+  long seen[kCalls] = {};  // calls so far of each kind
 };
 
 Faults& TheFaults() {
   static Faults faults = [] {
     Faults parsed;
     const char* text = std::getenv("PARTITIONS_TEST_FAULT");
-    while (text != nullptr && parsed.count < 4) {
+    while (text != nullptr && parsed.count < kMaxFaults) {
       Fault& fault = parsed.fault[parsed.count];
       char error[8] = "";
-      if (std::sscanf(text, " %7s %ld %ld %7s", fault.call, &fault.nth, &fault.result, error) != 4) {
+      if (std::sscanf(text, " %15s %ld %ld %7s", fault.call, &fault.nth, &fault.result, error) != 4) {
         break;
       }
       fault.keeps_errno = std::strcmp(error, "-") == 0;
@@ -60,23 +71,30 @@ Faults& TheFaults() {
 }
 
 // The fault for this call, or null when it is passed on; errno is then set as the fault says.
-const Fault* Fails(int kind, const char* call, long fd) {
+const Fault* Fails(Call kind, long fd) {
   if (fd < 3) return nullptr;
   Faults& faults = TheFaults();
   long nth = ++faults.seen[kind];
   for (int i = 0; i < faults.count; ++i) {
     const Fault& fault = faults.fault[i];
-    if (fault.nth == nth && std::strcmp(call, fault.call) == 0) {
-      if (!fault.keeps_errno) errno = fault.error;
+    if (fault.nth == nth && std::strcmp(kCallNames[kind], fault.call) == 0) {
+      if (fault.result < 0 && !fault.keeps_errno) errno = fault.error;
       return &fault;
     }
   }
   return nullptr;
 }
 
+// The C library's own function `name`, for calls passed on whose system call differs between
+// architectures.
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
 int OpenFile(const char* name, int flags, va_list rest) {
   mode_t mode = (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(rest, int)) : 0;
-  if (const Fault* fault = Fails(0, "open", 3)) return static_cast<int>(fault->result);
+  if (const Fault* fault = Fails(kOpen, 3)) return static_cast<int>(fault->result);
   return static_cast<int>(syscall(SYS_openat, AT_FDCWD, name, flags, mode));
 }
 
@@ -101,18 +119,42 @@ int open64(const char* name, int flags, ...) {
 }
 
 ssize_t read(int fd, void* buffer, size_t count) {
-  if (const Fault* fault = Fails(1, "read", fd)) return fault->result;
+  if (const Fault* fault = Fails(kRead, fd)) return fault->result;
   return syscall(SYS_read, fd, buffer, count);
 }
 
 ssize_t write(int fd, const void* data, size_t count) {
-  if (const Fault* fault = Fails(2, "write", fd)) return fault->result;
+  if (const Fault* fault = Fails(kWrite, fd)) {
+    if (fault->result < 0) return fault->result;
+    const size_t part = static_cast<size_t>(fault->result) < count ? fault->result : count;
+    return part == 0 ? 0 : syscall(SYS_write, fd, data, part);
+  }
   return syscall(SYS_write, fd, data, count);
 }
 
 int close(int fd) {
-  if (const Fault* fault = Fails(3, "close", fd)) return static_cast<int>(fault->result);
+  if (const Fault* fault = Fails(kClose, fd)) return static_cast<int>(fault->result);
   return static_cast<int>(syscall(SYS_close, fd));
+}
+
+int fstat(int fd, struct stat* info) {
+  if (const Fault* fault = Fails(kFstat, fd)) return static_cast<int>(fault->result);
+  return Next<int (*)(int, struct stat*)>("fstat")(fd, info);
+}
+
+int fstat64(int fd, struct stat64* info) {
+  if (const Fault* fault = Fails(kFstat, fd)) return static_cast<int>(fault->result);
+  return Next<int (*)(int, struct stat64*)>("fstat64")(fd, info);
+}
+
+int ftruncate(int fd, off_t length) {
+  if (const Fault* fault = Fails(kFtruncate, fd)) return static_cast<int>(fault->result);
+  return Next<int (*)(int, off_t)>("ftruncate")(fd, length);
+}
+
+int ftruncate64(int fd, off64_t length) {
+  if (const Fault* fault = Fails(kFtruncate, fd)) return static_cast<int>(fault->result);
+  return Next<int (*)(int, off64_t)>("ftruncate64")(fd, length);
 }
 
 }  // extern "C"

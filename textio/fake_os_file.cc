@@ -28,6 +28,7 @@ struct FakeOs {
   std::map<std::string, std::int32_t> open_failures;
   std::map<int, std::int32_t> read_failures;
   std::map<int, std::int32_t> write_failures;
+  std::map<int, std::int32_t> short_writes;
   std::int32_t close_failure = 0;
   std::int32_t start_failure = 0;
   std::int64_t size_limit = -1;
@@ -78,6 +79,7 @@ std::string FakeOsFileContent(const std::string& name) {
 void FakeOsFailOpen(const std::string& name, std::int32_t code) { Fake().open_failures[name] = code; }
 void FakeOsFailRead(int call, std::int32_t code) { Fake().read_failures[call] = code; }
 void FakeOsFailWrite(int call, std::int32_t code) { Fake().write_failures[call] = code; }
+void FakeOsShortWrite(int call, std::int32_t bytes) { Fake().short_writes[call] = bytes; }
 void FakeOsFailClose(std::int32_t code) { Fake().close_failure = code; }
 void FakeOsFailAllocation(int call) { Fake().allocation_failures.insert(call); }
 void FakeOsFailStart(std::int32_t code) { Fake().start_failure = code; }
@@ -137,20 +139,32 @@ std::int32_t OsRead(OsFile file, char* buffer, std::int32_t capacity, std::int32
 
 std::int32_t OsWrite(OsFile file, const char* data, std::int32_t count) {
   FakeOs& fake = Fake();
-  fake.write_sizes.push_back(count);
-  if (std::int32_t code = TakeFailure(fake.write_failures, ++fake.writes); code != 0) return code;
   std::string& content = fake.files[fake.open.at(file).name].content;
-  std::size_t take = static_cast<std::size_t>(count);
-  if (fake.size_limit >= 0) {
-    std::size_t room = content.size() < static_cast<std::size_t>(fake.size_limit)
-                           ? static_cast<std::size_t>(fake.size_limit) - content.size()
-                           : 0;
-    if (take > room) {
-      content.append(data, room);
-      return fake.size_limit_code;
+  // One call after another until all of it is taken, as the real layers continue a write that
+  // the system does in part.
+  while (count > 0) {
+    const int call = ++fake.writes;
+    fake.write_sizes.push_back(count);
+    if (std::int32_t code = TakeFailure(fake.write_failures, call); code != 0) return code;
+    std::int32_t take = count;
+    if (auto it = fake.short_writes.find(call); it != fake.short_writes.end()) {
+      take = it->second < count ? it->second : count;
+      fake.short_writes.erase(it);
+      if (take <= 0) return kFakeIoErrorCode;  // no progress: never a success
     }
+    if (fake.size_limit >= 0) {
+      std::size_t room = content.size() < static_cast<std::size_t>(fake.size_limit)
+                             ? static_cast<std::size_t>(fake.size_limit) - content.size()
+                             : 0;
+      if (static_cast<std::size_t>(take) > room) {
+        content.append(data, room);
+        return fake.size_limit_code;
+      }
+    }
+    content.append(data, static_cast<std::size_t>(take));
+    data += take;
+    count -= take;
   }
-  content.append(data, take);
   return 0;
 }
 

@@ -25,6 +25,10 @@ void FakeOsFailRead(int call, std::int32_t code);
 void FakeOsFailWrite(int call, std::int32_t code);
 void FakeOsFailClose(std::int32_t code);
 void FakeOsFailStart(std::int32_t code);
+// The `call`-th write call takes only its first `bytes` (fewer when it is asked for fewer), as a
+// write that the system does only in part: the layer goes on with the rest in the next call, as
+// the real layers do, and a call that takes nothing fails with kFakeIoErrorCode.
+void FakeOsShortWrite(int call, std::int32_t bytes);
 // The `call`-th allocation (from 1) gives no memory.
 void FakeOsFailAllocation(int call);
 // Files stop growing at `bytes`: a write beyond is done in part, then refused with `code`. There
@@ -33,7 +37,8 @@ void FakeOsLimitFileSize(std::int64_t bytes, std::int32_t code);
 // The most bytes one read delivers; until this is called, as many as asked.
 void FakeOsSetReadChunk(std::int32_t bytes);
 
-// The size of every write call made to a file, in order.
+// The size asked of every write call made to a file, in order: a write done in part is followed
+// by the call for its rest.
 const std::vector<std::int32_t>& FakeOsWriteSizes();
 // Number of files open now.
 int FakeOsOpenFiles();
@@ -55,6 +60,8 @@ void FakeOsReportAtExit(const std::string& name);
 inline constexpr std::int32_t kFakeOutOfMemoryCode = 12;
 // The code that the fake reports for opening for writing a file open for reading.
 inline constexpr std::int32_t kFakeBusyCode = 16;
+// The code that the fake reports for a write that takes nothing.
+inline constexpr std::int32_t kFakeIoErrorCode = 5;
 // The code that the fake reports for opening a missing file for reading.
 inline constexpr std::int32_t kFakeNoFileCode = 2;
 
