@@ -84,11 +84,10 @@ bool MayJoin(std::int64_t x, std::int64_t opened, std::int64_t n, std::int64_t k
 // needs nothing, as its row is set again before it is written) and Write; and, when
 // kPlacesLastTwo, PlaceLastTwo, which makes every move of the last two elements at once.
 template <typename Writes>
-void Search(std::int64_t x, std::int64_t open, std::int64_t n, std::int64_t k) {
-  // 64-bit positions: x may step one past n, and n - x and k - open never overflow.
-  const std::int64_t first = x;
-  std::int64_t element = x;
-  std::int64_t opened = open;
+void Search(std::int64_t n, std::int64_t k) {
+  // 64-bit positions: the element may step one past n, and n - x and k - open never overflow.
+  std::int64_t element = 1;
+  std::int64_t opened = 0;
   std::int32_t* const path = g_tables.path;
   for (;;) {
     // Descend: place `element` by its first move, or go back when it has none.
@@ -111,7 +110,7 @@ void Search(std::int64_t x, std::int64_t open, std::int64_t n, std::int64_t k) {
     // Go back: undo the move of the element before and take its next one, if any.
     for (;;) {
       --element;
-      if (element < first) return;
+      if (element < 1) return;
       std::int32_t move = path[element];
       std::int64_t next;
       if (move == 0) {
@@ -172,6 +171,7 @@ void EndStatement() {
 // The statement has room for `bytes` more (at most kMaxDirectWrite), or is handed over and a
 // new one started.
 void MakeRoom(std::ptrdiff_t bytes) {
+  assert(bytes <= kMaxDirectWrite);
   if (g_statement.end - g_statement.out < bytes) {
     EndStatement();
     StartStatement();
@@ -355,19 +355,19 @@ void SearchFromLevelTexts(std::int64_t n, std::int64_t k) {
   StartStatement();
   switch (CopyUnitsFor(longest)) {
     case 1:
-      Search<FromLevelTexts<1>>(1, 0, n, k);
+      Search<FromLevelTexts<1>>(n, k);
       break;
     case 2:
-      Search<FromLevelTexts<2>>(1, 0, n, k);
+      Search<FromLevelTexts<2>>(n, k);
       break;
     case 3:
-      Search<FromLevelTexts<3>>(1, 0, n, k);
+      Search<FromLevelTexts<3>>(n, k);
       break;
     case 4:
-      Search<FromLevelTexts<4>>(1, 0, n, k);
+      Search<FromLevelTexts<4>>(n, k);
       break;
     default:
-      Search<FromLevelTexts<0>>(1, 0, n, k);
+      Search<FromLevelTexts<0>>(n, k);
       break;
   }
   static_assert(kMaxCopyUnits == 4);
@@ -405,20 +405,24 @@ void WritePartition(std::int32_t k) {
   CheckIo();
 }
 
-void PlaceElementWriting(ListingWrites writes, std::int32_t x, std::int32_t open, std::int32_t n,
-                         std::int32_t k) {
+void PlaceElementWriting(ListingWrites writes, [[maybe_unused]] std::int32_t x,
+                         [[maybe_unused]] std::int32_t open, std::int32_t n, std::int32_t k,
+                         ListingWrites* taken) {
+  assert(x == 1 && open == 0);
   if (!ReserveTables(n, k)) {
     RecordOutOfMemory();
     CheckIo();
     return;
   }
-  // Level texts start from the first element, and give way to element writes when the shape
-  // does not fit or their memory cannot be had: the bytes are the same either way.
-  if (writes == ListingWrites::kFromLevelTexts && x == 1 && open == 0 && LevelTextsFit(n, k) &&
-      ReservePartitionTexts(n, k)) {
+  // Level texts give way to element writes when the shape does not fit or their memory cannot
+  // be had: the bytes are the same either way.
+  const bool from_texts =
+      writes == ListingWrites::kFromLevelTexts && LevelTextsFit(n, k) && ReservePartitionTexts(n, k);
+  if (taken != nullptr) *taken = from_texts ? ListingWrites::kFromLevelTexts : ListingWrites::kByElement;
+  if (from_texts) {
     SearchFromLevelTexts(n, k);
   } else {
-    Search<ByElement>(x, open, n, k);
+    Search<ByElement>(n, k);
   }
 }
 

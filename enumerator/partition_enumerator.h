@@ -47,12 +47,13 @@ extern std::int32_t* BlockTable;
 // Computed without overflow for every n and k.
 std::uint64_t SearchStorageBytes(std::int32_t n, std::int32_t k);
 
-// Searches on from element x with `open` blocks open, writing every partition completed on the
-// way; n and k are the set size and the number of blocks. The program calls it once, as
+// Writes every partition of n into k blocks, searching from element x with `open` blocks open;
+// n and k are the set size and the number of blocks. The search takes new tables for n and k, so
+// it always starts from the first element with no block open: the program calls it once, as
 // PlaceElement(1, 0, n, k). The path is kept in a table, not on the call stack, so any n is safe.
 // Writes from level texts when the output holds its writes back and the shape fits, else by
 // element (see ListingWrites).
-// REQUIRES: blocks 1 .. open hold elements 1 .. x - 1 (nothing when x = 1 and open = 0).
+// REQUIRES: x == 1 and open == 0 (asserted in debug builds).
 void PlaceElement(std::int32_t x, std::int32_t open, std::int32_t n, std::int32_t k);
 
 // How a search writes its partitions. By element: from BlockTable and BlockSize, every element
@@ -67,11 +68,12 @@ enum class ListingWrites { kByElement, kFromLevelTexts };
 // and the texts fit in their memory (partition_text.h).
 bool LevelTextsFit(std::int32_t n, std::int32_t k);
 
-// PlaceElement with the given way of writing; kFromLevelTexts gives way to kByElement unless the
-// search starts at element 1 with no block open, the shape fits and the texts' memory can be had.
-// For tests that compare the two.
+// PlaceElement with the given way of writing, for tests that compare the two: kFromLevelTexts
+// gives way to kByElement unless the shape fits and the texts' memory can be had. When `taken`
+// is given, *taken is set to the way chosen before anything is written, so that a run that stops
+// still tells it. REQUIRES: as PlaceElement.
 void PlaceElementWriting(ListingWrites writes, std::int32_t x, std::int32_t open, std::int32_t n,
-                         std::int32_t k);
+                         std::int32_t k, ListingWrites* taken = nullptr);
 
 // Writes rows 1 .. k of the tables as one group: a line per row (a row never opened gives an empty
 // line), then the closing empty line. With k <= 0 only the closing empty line.

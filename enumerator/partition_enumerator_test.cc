@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "enumerator/partition_text.h"
+#include "tests/same_bytes.h"
 #include "tests/stirling.h"
 #include "textio/test_channels.h"
 
@@ -38,6 +39,8 @@ struct SearchSetup {
   std::int32_t code = 5;
   std::int64_t size_limit = -1;  // the file stops growing here, code 27; none when negative
   int fail_allocation = 0;       // this allocation (from 1) gives no memory; none when 0
+  // Writes done in part: each {call, bytes} takes only its first bytes (see FakeOsShortWrite).
+  std::vector<std::pair<int, std::int32_t>> short_writes = {};
 };
 
 // What a search left: the file, the size of every write, and how the run ended.
@@ -47,6 +50,7 @@ struct SearchRun {
   int status = -1;        // the exit status of a stop; -1 when the run ended normally
   std::string stop_line;  // what went to standard output
   int open_files = 0;     // files still open at the end
+  std::optional<ListingWrites> taken;  // the way the search chose to write
 };
 
 // Runs the search for n and k into an in-memory "out", then closes it and checks, as the
@@ -57,16 +61,20 @@ SearchRun RunSearch(std::int32_t n, std::int32_t k, const SearchSetup& setup = {
   if (setup.fail_write != 0) FakeOsFailWrite(setup.fail_write, setup.code);
   if (setup.size_limit >= 0) FakeOsLimitFileSize(setup.size_limit, 27);
   if (setup.fail_allocation != 0) FakeOsFailAllocation(setup.fail_allocation);
+  for (auto [call, bytes] : setup.short_writes) FakeOsShortWrite(call, bytes);
+  // What the search leaves in `taken` when it stops before choosing (no tables).
+  constexpr auto kNotChosen = static_cast<ListingWrites>(-1);
   struct Search {
     std::optional<ListingWrites> way;
     std::int32_t n, k;
-  } search{setup.way, n, k};
+    ListingWrites taken;
+  } search{setup.way, n, k, kNotChosen};
   SearchRun run;
   run.status = FakeOsRunUntilExit(
       [](void* context) {
-        const Search& s = *static_cast<const Search*>(context);
+        Search& s = *static_cast<Search*>(context);
         if (s.way) {
-          PlaceElementWriting(*s.way, 1, 0, s.n, s.k);
+          PlaceElementWriting(*s.way, 1, 0, s.n, s.k, &s.taken);
         } else {
           PlaceElement(1, 0, s.n, s.k);
         }
@@ -74,6 +82,7 @@ SearchRun RunSearch(std::int32_t n, std::int32_t k, const SearchSetup& setup = {
         CheckIo();
       },
       &search);
+  if (search.taken != kNotChosen) run.taken = search.taken;
   run.file = FakeOsFileContent("out");
   run.writes = FakeOsWriteSizes();
   run.stop_line = FakeOsStandardOutput();
@@ -90,16 +99,20 @@ std::string Listing(std::int32_t n, std::int32_t k) {
 
 // Runs the search for n and k under `setup` both ways, element by element and from level texts,
 // and expects the same end, the same writes and the same bytes. Returns the run from level
-// texts. REQUIRES: the shape takes level texts, so that the comparison means something.
-SearchRun ExpectLevelTextsWriteAsElements(std::int32_t n, std::int32_t k, SearchSetup setup = {}) {
-  EXPECT_TRUE(LevelTextsFit(n, k));
+// texts. `texts_taken` is the way the run asked for level texts must take: level texts, unless
+// their memory is refused, so that the comparison means something.
+SearchRun ExpectLevelTextsWriteAsElements(
+    std::int32_t n, std::int32_t k, SearchSetup setup = {},
+    ListingWrites texts_taken = ListingWrites::kFromLevelTexts) {
   setup.way = ListingWrites::kByElement;
   const SearchRun by_element = RunSearch(n, k, setup);
   setup.way = ListingWrites::kFromLevelTexts;
   SearchRun texts = RunSearch(n, k, setup);
+  EXPECT_EQ(by_element.taken, ListingWrites::kByElement);
+  EXPECT_EQ(texts.taken, texts_taken);
   EXPECT_EQ(texts.status, by_element.status) << texts.stop_line;
   EXPECT_EQ(texts.writes, by_element.writes);
-  EXPECT_TRUE(texts.file == by_element.file) << "the bytes differ";
+  EXPECT_TRUE(SameBytes(texts.file, by_element.file));
   return texts;
 }
 
@@ -178,7 +191,7 @@ bool SearchesBefore(const std::vector<int>& a, const std::vector<int>& b) {
 }
 
 TEST(PartitionEnumerator, ThreeIntoTwoIsTheExact36Bytes) {
-  EXPECT_EQ(Listing(3, 2), "1 3 \r\n2 \r\n\r\n1 \r\n2 3 \r\n\r\n1 2 \r\n3 \r\n\r\n");
+  EXPECT_TRUE(SameBytes(Listing(3, 2), "1 3 \r\n2 \r\n\r\n1 \r\n2 3 \r\n\r\n1 2 \r\n3 \r\n\r\n"));
 }
 
 TEST(PartitionEnumerator, FourIntoTwoComesInSearchOrder) {
@@ -209,7 +222,7 @@ TEST(PartitionEnumerator, EdgeInputsGiveTheirExactListing) {
       {1, 10, "1 \r\n" + CrLf(10)},
       {-1, 10, CrLf(11)},
   };
-  for (const auto& c : kCases) EXPECT_EQ(Listing(c.n, c.k), c.text) << c.n << " " << c.k;
+  for (const auto& c : kCases) EXPECT_TRUE(SameBytes(Listing(c.n, c.k), c.text)) << c.n << " " << c.k;
 }
 
 // Every group is a partition of 1 .. n into k blocks in canonical form, no two are equal, they
@@ -306,16 +319,19 @@ TEST(PartitionEnumerator, StorageIsBoundedAndComputedWithoutOverflow) {
 TEST(PartitionEnumerator, MissingMemoryStopsOnlyWhenTheTablesCannotBeHad) {
   for (auto [n, k, allocation] : {std::tuple{INT_MAX, 1, 0}, {10, 5, 1}, {1039, 1, 1}}) {
     SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k));
-    SearchRun run = RunSearch(n, k, {.fail_allocation = allocation});
+    SearchRun run =
+        RunSearch(n, k, {.way = ListingWrites::kFromLevelTexts, .fail_allocation = allocation});
     EXPECT_EQ(run.status, kFakeOutOfMemoryCode);
     EXPECT_EQ(run.stop_line.substr(0, 21), "Runtime error  12 at ");
     EXPECT_EQ(Site(run).substr(0, 4), EnumeratorTag());
     EXPECT_EQ(run.file, "");
     EXPECT_EQ(run.open_files, 0);
+    EXPECT_EQ(run.taken, std::nullopt) << "the tables were had";
   }
   for (auto [n, k] : {std::pair{10, 5}, {12, 11}, {60, 59}}) {
     SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k) + ", no memory for level texts");
-    SearchRun without = ExpectLevelTextsWriteAsElements(n, k, {.fail_allocation = 2});
+    SearchRun without =
+        ExpectLevelTextsWriteAsElements(n, k, {.fail_allocation = 2}, ListingWrites::kByElement);
     EXPECT_EQ(without.status, -1) << without.stop_line;
     EXPECT_EQ(without.file.size(), ListingBytes(n, k));
   }
@@ -368,7 +384,7 @@ TEST(PartitionEnumerator, FailedWriteLeavesAnExactPrefixOfTheListing) {
         SearchRun run = RunSearch(c.n, c.k, {.way = way, .fail_write = static_cast<int>(i)});
         EXPECT_EQ(run.status, 5);
         EXPECT_EQ(run.stop_line.substr(0, 21), "Runtime error   5 at ");
-        EXPECT_EQ(run.file, full.substr(0, 128 * (i - 1)));
+        EXPECT_TRUE(SameBytes(run.file, full.substr(0, 128 * (i - 1))));
         EXPECT_EQ(run.open_files, 0);
       }
     }
@@ -423,9 +439,9 @@ TEST(PartitionEnumerator, LevelTextsMatchElementWritesAtEveryTextLength) {
 // levels of at least a partition each, never more than kMaxPartitionTextsBytes. Shapes whose
 // levels alone would exceed it do not fit; shapes with room for every level and some bytes each
 // beside it do; on each side of that bound for k = n - 1, and on each side of 4 KiB partitions,
-// which once was the bound. One block, or one element a block, is one partition: never. A shape
-// written from level texts stops at the check after a statement; one written element by element
-// stops at the check after an element, as the element writes do.
+// which once was the bound. One block, or one element a block, is one partition: never. The
+// search asked for level texts takes them exactly when the shape fits (each run stops at its
+// first write, so that only the start of the texts is made).
 TEST(PartitionEnumerator, LevelTextsTakeTheShapesWhoseTextsFitTheirMemory) {
   const std::uint64_t limit = static_cast<std::uint64_t>(kMaxPartitionTextsBytes);
   auto levels = [](std::int64_t n, std::int64_t k, std::uint64_t beside) {
@@ -450,16 +466,40 @@ TEST(PartitionEnumerator, LevelTextsTakeTheShapesWhoseTextsFitTheirMemory) {
     } else if (levels(n, k, 256) <= limit) {
       EXPECT_TRUE(fits);
     }
-    SearchRun by_element = RunSearch(n32, k32, {.way = ListingWrites::kByElement, .fail_write = 1});
-    SearchRun texts = RunSearch(n32, k32, {.way = ListingWrites::kFromLevelTexts, .fail_write = 1});
-    EXPECT_EQ(by_element.status, 5);
-    EXPECT_EQ(texts.status, 5);
-    EXPECT_EQ(texts.file, "");
-    if (fits) {
-      EXPECT_NE(Site(texts), Site(by_element));
-    } else {
-      EXPECT_EQ(Site(texts), Site(by_element));
-    }
+    SearchRun run = RunSearch(n32, k32, {.way = ListingWrites::kFromLevelTexts, .fail_write = 1});
+    EXPECT_EQ(run.status, 5);
+    EXPECT_EQ(run.file, "");
+    EXPECT_EQ(run.taken, fits ? ListingWrites::kFromLevelTexts : ListingWrites::kByElement);
+  }
+}
+
+// The texts' memory as partition_text.h lays it out, counted here apart: n + 1 levels, each of a
+// partition's bytes, one element's store and a copy's overrun (64), rounded up to 16 bytes; two
+// tables of n + 1 lengths and one of k + 1, each rounded up to 16 bytes; n + 1 element texts of
+// 16 bytes, and an overrun after the last.
+std::uint64_t TextsBytes(std::int64_t n, std::int64_t k) {
+  auto round_up = [](std::uint64_t bytes) { return (bytes + 15) / 16 * 16; };
+  const auto levels = static_cast<std::uint64_t>(n + 1);
+  return levels * round_up(PartitionBytes(n, k) + 16 + 64) + 2 * round_up(levels * 4) +
+         round_up(static_cast<std::uint64_t>(k + 1) * 4) + levels * 16 + 64;
+}
+
+// The bound is inclusive, and exact to the byte: 6295 into 6076 blocks takes exactly
+// kMaxPartitionTextsBytes and fits; 16 bytes fewer fit; the next size past the bound does not.
+// Nothing is allocated to decide it.
+TEST(PartitionEnumerator, LevelTextsFitUpToExactlyTheirMemory) {
+  const auto limit = static_cast<std::uint64_t>(kMaxPartitionTextsBytes);
+  const struct {
+    std::int32_t n, k;
+    std::int64_t over;  // bytes past the limit
+    bool fits;
+  } kCases[] = {{6295, 6076, 0, true}, {6295, 6075, -16, true}, {6295, 6080, 100752, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.n) + " into " + std::to_string(c.k));
+    ASSERT_EQ(static_cast<std::int64_t>(TextsBytes(c.n, c.k) - limit), c.over);
+    EXPECT_EQ(PartitionTextsBytes(c.n, c.k),
+              c.fits ? static_cast<std::int64_t>(TextsBytes(c.n, c.k)) : kMaxPartitionTextsBytes + 1);
+    EXPECT_EQ(LevelTextsFit(c.n, c.k), c.fits);
   }
 }
 
@@ -497,7 +537,7 @@ TEST(PartitionEnumerator, OutputEndingOnAFullBufferIsWrittenAtOnce) {
     SearchRun run = RunSearch(n, k, {.fail_write = writes});
     EXPECT_EQ(run.status, 5);
     EXPECT_EQ(Site(run).substr(0, 4), EnumeratorTag()) << run.stop_line;
-    EXPECT_EQ(run.file, Listing(n, k).substr(0, static_cast<std::size_t>(writes - 1) * 128));
+    EXPECT_TRUE(SameBytes(run.file, Listing(n, k).substr(0, static_cast<std::size_t>(writes - 1) * 128)));
   }
 }
 
@@ -506,7 +546,7 @@ TEST(PartitionEnumerator, OutputEndingOnAFullBufferIsWrittenAtOnce) {
 TEST(PartitionEnumerator, CharacterDeviceGetsEveryStatementAtOnce) {
   SearchRun run = RunSearch(3, 2, {.device = true});
   EXPECT_EQ(run.status, -1);
-  EXPECT_EQ(run.file, Listing(3, 2));
+  EXPECT_TRUE(SameBytes(run.file, Listing(3, 2)));
   // 3 groups of 3 elements (digits, then a space) and 3 line ends each.
   EXPECT_EQ(run.writes.size(), 3u * (3 * 2 + 3));
 
@@ -536,6 +576,39 @@ TEST(PartitionEnumerator, CharacterDeviceStopsAtTheFailedStatementsOwnCheck) {
   EXPECT_EQ(line_end.file, "1 3 ");
   EXPECT_EQ(Site(first), Site(third));
   EXPECT_NE(Site(first), Site(line_end));
+}
+
+// A write that the system does only in part is continued until all of it is written: several
+// such writes in a row, in the middle of the listing and in its last buffer (written at the
+// close), give the whole listing and a normal end, whichever way it is written. A write that
+// takes nothing ends the run with the code of an I/O error, the file holding exactly what the
+// writes before it took.
+TEST(PartitionEnumerator, WritesDoneInPartAreContinued) {
+  const std::string listing = Listing(10, 9);
+  const int last = static_cast<int>((listing.size() + 127) / 128);
+  for (ListingWrites way : kBothWays) {
+    SCOPED_TRACE(Name(way));
+    SearchRun run = RunSearch(10, 9, {.way = way, .short_writes = {{2, 100}, {3, 20}, {4, 1}}});
+    EXPECT_EQ(run.status, -1) << run.stop_line;
+    EXPECT_TRUE(SameBytes(run.file, listing));
+    EXPECT_EQ(run.writes.size(), static_cast<std::size_t>(last + 3));
+
+    run = RunSearch(10, 9, {.way = way, .short_writes = {{last, 10}, {last + 1, 1}}});
+    EXPECT_EQ(run.status, -1) << run.stop_line;
+    EXPECT_TRUE(SameBytes(run.file, listing));
+
+    run = RunSearch(10, 9, {.way = way, .short_writes = {{3, 50}, {4, 0}}});
+    EXPECT_EQ(run.status, kFakeIoErrorCode);
+    EXPECT_TRUE(SameBytes(run.file, listing.substr(0, 2 * 128 + 50)));
+  }
+}
+
+// The search always starts from the first element with no block open; any other start breaks
+// the contract, which debug builds check.
+TEST(PartitionEnumeratorDeathTest, StartsOnlyFromTheFirstElement) {
+  ResetChannels();
+  EXPECT_DEBUG_DEATH(PlaceElement(2, 1, 3, 2), "x == 1 && open == 0");
+  EXPECT_DEBUG_DEATH(PlaceElement(1, 3, 3, 2), "x == 1 && open == 0");
 }
 
 }  // namespace

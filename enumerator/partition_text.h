@@ -13,6 +13,7 @@
 #ifndef ENUMERATOR_PARTITION_TEXT_H_
 #define ENUMERATOR_PARTITION_TEXT_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -65,7 +66,9 @@ constexpr int CopyUnitsFor(std::ptrdiff_t longest) {
 // call. With Units = 0 any `bytes`, in steps of kCopyStep, one step at least.
 template <int Units>
 void CopyText(char8_t* to, const char8_t* from, std::ptrdiff_t bytes) {
+  assert(bytes >= 0);
   if constexpr (Units > 0) {
+    assert(bytes <= Units * kCopyUnit);  // the fixed size is all that is copied
     std::memcpy(to, from, Units * kCopyUnit);
     (void)bytes;
   } else {

@@ -21,6 +21,7 @@
 #define TEXTIO_TEXT_CHANNEL_H_
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -212,6 +213,7 @@ inline char8_t* BeginDirectWrite(TextChannel& channel) { return channel.buffer +
 
 inline void EndDirectWrite(TextChannel& channel, char8_t* end) {
   std::ptrdiff_t at = end - channel.buffer;
+  assert(at >= channel.position && at - channel.position <= kMaxDirectWrite);
   if (at < channel.inline_end) [[likely]] {
     channel.position = at;
     return;
