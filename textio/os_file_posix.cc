@@ -20,6 +20,17 @@ namespace {
 void ClearErrno() { errno = 0; }
 int FailureCode() { return errno != 0 ? errno : EIO; }
 
+// Makes `call`, a system call that fails with a negative result, with errno cleared, and again
+// each time a signal interrupts it. Returns its last result.
+template <typename Call>
+auto RetryInterrupted(Call call) {
+  for (;;) {
+    ClearErrno();
+    auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
 FileIdentity IdentityOf(const struct stat& info) {
   return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                       static_cast<std::uint64_t>(info.st_ino)};
@@ -28,10 +39,7 @@ FileIdentity IdentityOf(const struct stat& info) {
 // Opens `name` with `flags` and reads its status. Returns 0 or the error number, with nothing
 // left open on failure.
 int OpenWithStatus(const char* name, int flags, int* fd, struct stat* info) {
-  do {
-    ClearErrno();
-    *fd = open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (*fd < 0 && errno == EINTR);
+  *fd = RetryInterrupted([&] { return open(name, flags | O_CLOEXEC | O_NOCTTY, 0666); });
   if (*fd < 0) return FailureCode();
   ClearErrno();
   if (fstat(*fd, info) != 0) {
@@ -45,18 +53,15 @@ int OpenWithStatus(const char* name, int flags, int* fd, struct stat* info) {
 // The rest of a write whose first call took less than all, or failed: a partial transfer is
 // continued, an interrupted call retried. `done` is what the first call returned.
 [[gnu::noinline]] std::int32_t FinishWrite(int fd, const char* data, size_t left, ssize_t done) {
+  auto write_rest = [&] { return write(fd, data, left); };
+  if (done < 0 && errno == EINTR) done = RetryInterrupted(write_rest);
   for (;;) {
-    if (done < 0) {
-      if (errno != EINTR) return FailureCode();
-    } else if (done == 0) {
-      return EIO;  // no progress on a non-empty write: never loop on it
-    } else {
-      data += done;
-      left -= static_cast<size_t>(done);
-      if (left == 0) return 0;
-    }
-    ClearErrno();
-    done = write(fd, data, left);
+    if (done < 0) return FailureCode();
+    if (done == 0) return EIO;  // no progress on a non-empty write: never loop on it
+    data += done;
+    left -= static_cast<size_t>(done);
+    if (left == 0) return 0;
+    done = RetryInterrupted(write_rest);
   }
 }
 
@@ -68,23 +73,14 @@ std::int32_t OsStartProcess() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   // A closed standard descriptor would be taken by the next file opened, and the error line would
-  // then be written into that file. Each one closed gets the null device instead; the lowest free
-  // number is the one closed, since those below it are open.
+  // then be written into that file. Each one closed gets the null device instead.
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     ClearErrno();
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    int null_fd;
-    do {
-      ClearErrno();
-      null_fd = open("/dev/null", O_RDWR | O_NOCTTY);
-    } while (null_fd < 0 && errno == EINTR);
-    if (null_fd < 0) return FailureCode();
-    if (null_fd != fd) {
-      ClearErrno();
-      int rc = dup2(null_fd, fd);
-      int code = FailureCode();
-      close(null_fd);
-      if (rc < 0) return code;
+    // An open takes the lowest free number, and every number below fd is open (it was, or this
+    // loop filled it): the null device lands on fd itself.
+    if (RetryInterrupted([] { return open("/dev/null", O_RDWR | O_NOCTTY); }) < 0) {
+      return FailureCode();
     }
   }
   return 0;
@@ -118,12 +114,7 @@ std::int32_t OsOpenForWriting(const char* name, OsFile* file) {
   // yet on some file systems (ext4) it marks the file so that its close writes back everything
   // written meanwhile, which costs a large listing a noticeable wait.
   if (S_ISREG(info.st_mode) && info.st_size != 0) {
-    int rc;
-    do {
-      ClearErrno();
-      rc = ftruncate(fd, 0);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    if (RetryInterrupted([&] { return ftruncate(fd, 0); }) != 0) {
       int code = FailureCode();
       close(fd);
       return code;
@@ -134,11 +125,8 @@ std::int32_t OsOpenForWriting(const char* name, OsFile* file) {
 }
 
 std::int32_t OsRead(OsFile file, char* buffer, std::int32_t capacity, std::int32_t* count) {
-  ssize_t got;
-  do {
-    ClearErrno();
-    got = read(static_cast<int>(file), buffer, static_cast<size_t>(capacity));
-  } while (got < 0 && errno == EINTR);
+  ssize_t got = RetryInterrupted(
+      [&] { return read(static_cast<int>(file), buffer, static_cast<size_t>(capacity)); });
   if (got < 0) {
     *count = 0;
     return FailureCode();
