@@ -418,7 +418,9 @@ void PlaceElementWriting(ListingWrites writes, [[maybe_unused]] std::int32_t x,
   // be had: the bytes are the same either way.
   const bool from_texts =
       writes == ListingWrites::kFromLevelTexts && LevelTextsFit(n, k) && ReservePartitionTexts(n, k);
-  if (taken != nullptr) *taken = from_texts ? ListingWrites::kFromLevelTexts : ListingWrites::kByElement;
+  if (taken != nullptr) {
+    *taken = from_texts ? ListingWrites::kFromLevelTexts : ListingWrites::kByElement;
+  }
   if (from_texts) {
     SearchFromLevelTexts(n, k);
   } else {

@@ -66,8 +66,9 @@ struct TextChannel {
   // The held characters, room for one direct write and its slack, and up to a buffer's worth
   // past that, so that moving what is left after the full buffers' writes is one copy of fixed
   // size. Aligned so that every write of a full buffer covers whole cache lines.
-  alignas(kChannelBufferSize) char8_t
-      buffer[kChannelBufferSize + kMaxDirectWrite + kChannelBufferSize];
+  static constexpr std::ptrdiff_t kBufferBytes =
+      kChannelBufferSize + kMaxDirectWrite + kChannelBufferSize;
+  alignas(kChannelBufferSize) char8_t buffer[kBufferBytes];
 };
 
 // The program's input ("partitions.in") and output ("partitions.out") channels.
