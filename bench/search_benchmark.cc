@@ -35,7 +35,10 @@ void BM_Search(benchmark::State& state) { Search(state, ListingWrites::kFromLeve
 void BM_SearchByElement(benchmark::State& state) { Search(state, ListingWrites::kByElement); }
 
 BENCHMARK(BM_Search)->Args({10, 5})->Args({12, 4})->Args({13, 4})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchByElement)->Args({10, 5})->Args({12, 4})->Args({13, 4})
+BENCHMARK(BM_SearchByElement)
+    ->Args({10, 5})
+    ->Args({12, 4})
+    ->Args({13, 4})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -258,7 +258,8 @@ template <int Units>
   }
   for (std::int64_t row = 1; row <= k; ++row) {
     MakeRoom(size);
-    g_statement.out = InsertAtLineEnds<Units>(g_statement.out, base, length, text, row, row + 1, cut);
+    g_statement.out =
+        InsertAtLineEnds<Units>(g_statement.out, base, length, text, row, row + 1, cut);
   }
 }
 
@@ -291,7 +292,9 @@ struct FromLevelTexts {
     Texts.line_length[row] -= Texts.element[x].length;
   }
   // The partition of all n elements, level n.
-  static void Write(std::int64_t n, std::int64_t) { PutText(Texts.Level(n), Texts.level_length[n]); }
+  static void Write(std::int64_t n, std::int64_t) {
+    PutText(Texts.Level(n), Texts.level_length[n]);
+  }
   // Every move of n - 1, each followed by every move of n, as the search loop would make them.
   static void PlaceLastTwo(std::int64_t opened, std::int64_t n, std::int64_t k) {
     const std::int64_t x = n - 1;
@@ -336,7 +339,8 @@ struct FromLevelTexts {
   }
   // Every move of n from level n - 1: the partitions are written. Inline, since most of the
   // search's steps are these.
-  [[gnu::always_inline]] static void PlaceLast(std::int64_t opened, std::int64_t n, std::int64_t k) {
+  [[gnu::always_inline]] static void PlaceLast(std::int64_t opened, std::int64_t n,
+                                               std::int64_t k) {
     if (OpensBlock(opened, k)) {
       // The rule leaves n no join here, so it opens the last block.
       assert(opened == k - 1 && !MayJoin(n, opened, n, k));
@@ -416,8 +420,8 @@ void PlaceElementWriting(ListingWrites writes, [[maybe_unused]] std::int32_t x,
   }
   // Level texts give way to element writes when the shape does not fit or their memory cannot
   // be had: the bytes are the same either way.
-  const bool from_texts =
-      writes == ListingWrites::kFromLevelTexts && LevelTextsFit(n, k) && ReservePartitionTexts(n, k);
+  const bool from_texts = writes == ListingWrites::kFromLevelTexts && LevelTextsFit(n, k) &&
+                          ReservePartitionTexts(n, k);
   if (taken != nullptr) {
     *taken = from_texts ? ListingWrites::kFromLevelTexts : ListingWrites::kByElement;
   }

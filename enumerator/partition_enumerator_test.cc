@@ -35,7 +35,7 @@ std::string CrLf(int count) {
 struct SearchSetup {
   std::optional<ListingWrites> way = std::nullopt;
   bool device = false;
-  int fail_write = 0;            // this write (from 1) is refused with `code`; none when 0
+  int fail_write = 0;  // this write (from 1) is refused with `code`; none when 0
   std::int32_t code = 5;
   std::int64_t size_limit = -1;  // the file stops growing here, code 27; none when negative
   int fail_allocation = 0;       // this allocation (from 1) gives no memory; none when 0
@@ -47,9 +47,9 @@ struct SearchSetup {
 struct SearchRun {
   std::string file;
   std::vector<std::int32_t> writes;
-  int status = -1;        // the exit status of a stop; -1 when the run ended normally
-  std::string stop_line;  // what went to standard output
-  int open_files = 0;     // files still open at the end
+  int status = -1;                     // the exit status of a stop; -1 when the run ended normally
+  std::string stop_line;               // what went to standard output
+  int open_files = 0;                  // files still open at the end
   std::optional<ListingWrites> taken;  // the way the search chose to write
 };
 
@@ -207,22 +207,23 @@ TEST(PartitionEnumerator, EdgeInputsGiveTheirExactListing) {
     std::int32_t n, k;
     std::string text;
   } kCases[] = {
-      {0, 0, "\r\n"},                          // closing empty line alone
+      {0, 0, "\r\n"},  // closing empty line alone
       {-3, -1, "\r\n"},
       {INT_MIN, INT_MIN, "\r\n"},
-      {5, 0, ""},                              // K <= 0, N >= 1: nothing at all
+      {5, 0, ""},  // K <= 0, N >= 1: nothing at all
       {5, -7, ""},
       {INT_MAX, 0, ""},
-      {0, 3, CrLf(4)},              // N <= 0: K empty lines and the closing one
+      {0, 3, CrLf(4)},  // N <= 0: K empty lines and the closing one
       {INT_MIN, 1, "\r\n\r\n"},
       {1, 1, "1 \r\n\r\n"},
       {4, 1, "1 2 3 4 \r\n\r\n"},
       {3, 3, "1 \r\n2 \r\n3 \r\n\r\n"},
-      {2, 3, "1 \r\n2 \r\n\r\n\r\n"},          // N < K: one group, K - N empty block lines
+      {2, 3, "1 \r\n2 \r\n\r\n\r\n"},  // N < K: one group, K - N empty block lines
       {1, 10, "1 \r\n" + CrLf(10)},
       {-1, 10, CrLf(11)},
   };
-  for (const auto& c : kCases) EXPECT_TRUE(SameBytes(Listing(c.n, c.k), c.text)) << c.n << " " << c.k;
+  for (const auto& c : kCases)
+    EXPECT_TRUE(SameBytes(Listing(c.n, c.k), c.text)) << c.n << " " << c.k;
 }
 
 // Every group is a partition of 1 .. n into k blocks in canonical form, no two are equal, they
@@ -285,13 +286,10 @@ TEST(PartitionEnumerator, StorageFitsTheShapeExactly) {
     std::int32_t n, k;
     std::uint64_t bytes;
   } kCases[] = {
-      {1, 10, 4 * (1 + 1 + 1 + 2)},        // one row: k rows would not be needed
-      {1, 134217727, 4 * (1 + 1 + 1 + 2)},
-      {3, 2, 4 * (2 + 1 + 2 * 2 + 4)},
-      {10, 1, 4 * (1 + 1 + 10 + 11)},
-      {10, 10, 4 * (10 + 1 + 10 + 11)},
-      {2, 3, 4 * (2 + 1 + 2 + 3)},
-      {10, 5, 4 * (5 + 1 + 5 * 6 + 11)},
+      {1, 10, 4 * (1 + 1 + 1 + 2)},  // one row: k rows would not be needed
+      {1, 134217727, 4 * (1 + 1 + 1 + 2)}, {3, 2, 4 * (2 + 1 + 2 * 2 + 4)},
+      {10, 1, 4 * (1 + 1 + 10 + 11)},      {10, 10, 4 * (10 + 1 + 10 + 11)},
+      {2, 3, 4 * (2 + 1 + 2 + 3)},         {10, 5, 4 * (5 + 1 + 5 * 6 + 11)},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(SearchStorageBytes(c.n, c.k), c.bytes) << c.n << " " << c.k;
@@ -418,7 +416,8 @@ TEST(PartitionEnumerator, LevelTextsMatchElementWritesAtEveryTextLength) {
   std::map<std::uint64_t, std::vector<std::pair<int, int>>> shapes_of_length;
   for (int n = 3; n <= 100; ++n) {
     for (int k = 2; k < n; ++k) {
-      if (PartitionBytes(n, k) <= kLongest) shapes_of_length[PartitionBytes(n, k)].push_back({n, k});
+      if (PartitionBytes(n, k) <= kLongest)
+        shapes_of_length[PartitionBytes(n, k)].push_back({n, k});
     }
   }
   // Below 27 bytes only even lengths have such shapes (up to 9 elements, two bytes each).
@@ -453,9 +452,15 @@ TEST(PartitionEnumerator, LevelTextsTakeTheShapesWhoseTextsFitTheirMemory) {
   while (levels(with_room, with_room - 1, 256) > limit) --with_room;
   const std::int64_t at_4_kib = (4096 - static_cast<std::int64_t>(PartitionBytes(999, 0))) / 2;
   ASSERT_EQ(PartitionBytes(999, at_4_kib), 4096u);
-  const std::pair<std::int64_t, std::int64_t> kShapes[] = {
-      {with_room, with_room - 1}, {too_many, too_many - 1}, {999, at_4_kib}, {999, at_4_kib + 1},
-      {1040, 2}, {100, 99}, {1040, 1}, {100, 100}, {20000, 1}};
+  const std::pair<std::int64_t, std::int64_t> kShapes[] = {{with_room, with_room - 1},
+                                                           {too_many, too_many - 1},
+                                                           {999, at_4_kib},
+                                                           {999, at_4_kib + 1},
+                                                           {1040, 2},
+                                                           {100, 99},
+                                                           {1040, 1},
+                                                           {100, 100},
+                                                           {20000, 1}};
   for (auto [n, k] : kShapes) {
     SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k));
     const auto n32 = static_cast<std::int32_t>(n);
@@ -497,8 +502,9 @@ TEST(PartitionEnumerator, LevelTextsFitUpToExactlyTheirMemory) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::to_string(c.n) + " into " + std::to_string(c.k));
     ASSERT_EQ(static_cast<std::int64_t>(TextsBytes(c.n, c.k) - limit), c.over);
-    EXPECT_EQ(PartitionTextsBytes(c.n, c.k),
-              c.fits ? static_cast<std::int64_t>(TextsBytes(c.n, c.k)) : kMaxPartitionTextsBytes + 1);
+    EXPECT_EQ(PartitionTextsBytes(c.n, c.k), c.fits
+                                                 ? static_cast<std::int64_t>(TextsBytes(c.n, c.k))
+                                                 : kMaxPartitionTextsBytes + 1);
     EXPECT_EQ(LevelTextsFit(c.n, c.k), c.fits);
   }
 }
@@ -508,8 +514,8 @@ TEST(PartitionEnumerator, LevelTextsFitUpToExactlyTheirMemory) {
 // writes, compared on the first 64 KiB of each listing.
 TEST(PartitionEnumerator, LevelTextsSpanningStatementsMatchElementWrites) {
   const std::pair<std::int32_t, std::int32_t> kShapes[] = {
-      {999, 101}, {999, 102}, {999, 103}, {999, 104}, {999, 150}, {999, 300}, {1000, 999}, {1100, 1099},
-      {2000, 1999}, {1200, 2}, {1500, 2}, {1040, 3}};
+      {999, 101},  {999, 102},   {999, 103},   {999, 104}, {999, 150}, {999, 300},
+      {1000, 999}, {1100, 1099}, {2000, 1999}, {1200, 2},  {1500, 2},  {1040, 3}};
   bool spans = false;
   for (auto [n, k] : kShapes) {
     SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k));
@@ -537,7 +543,8 @@ TEST(PartitionEnumerator, OutputEndingOnAFullBufferIsWrittenAtOnce) {
     SearchRun run = RunSearch(n, k, {.fail_write = writes});
     EXPECT_EQ(run.status, 5);
     EXPECT_EQ(Site(run).substr(0, 4), EnumeratorTag()) << run.stop_line;
-    EXPECT_TRUE(SameBytes(run.file, Listing(n, k).substr(0, static_cast<std::size_t>(writes - 1) * 128)));
+    EXPECT_TRUE(
+        SameBytes(run.file, Listing(n, k).substr(0, static_cast<std::size_t>(writes - 1) * 128)));
   }
 }
 

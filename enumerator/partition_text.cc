@@ -39,7 +39,7 @@ struct TextsLayout {
   std::uint64_t levels;         // levels 0 .. n
   std::uint64_t level_lengths;  // and as much again for the cuts
   std::uint64_t line_lengths;
-  std::uint64_t elements;       // with room after the last for a copy's overrun
+  std::uint64_t elements;  // with room after the last for a copy's overrun
   std::uint64_t Total() const { return levels + 2 * level_lengths + line_lengths + elements; }
 };
 

@@ -94,8 +94,8 @@ void InsertText(char8_t* to, const char8_t* from, std::ptrdiff_t length, std::pt
 // The texts of one search, in one allocation sized before it.
 struct PartitionTexts {
   void* memory = nullptr;
-  std::int64_t partition_bytes = 0;      // of one partition
-  char8_t* levels = nullptr;            // level x at levels + x * stride, x = 0 .. n
+  std::int64_t partition_bytes = 0;  // of one partition
+  char8_t* levels = nullptr;         // level x at levels + x * stride, x = 0 .. n
   std::ptrdiff_t stride = 0;
   std::int32_t* level_length = nullptr;  // [x]: bytes of level x
   // [x]: where x's text was last put in to make level x by a join. The search joins x to blocks
@@ -103,8 +103,8 @@ struct PartitionTexts {
   // before: a join then costs the same for any number of blocks (summing, 500 into 499 blocks
   // takes 17 % more instructions).
   std::int32_t* level_cut = nullptr;
-  std::int32_t* line_length = nullptr;   // [r]: bytes of block r's elements, without the CR LF
-  ElementText* element = nullptr;        // [x]: the text of element x, 1 .. n
+  std::int32_t* line_length = nullptr;  // [r]: bytes of block r's elements, without the CR LF
+  ElementText* element = nullptr;       // [x]: the text of element x, 1 .. n
 
   char8_t* Level(std::int64_t x) const { return levels + x * stride; }
 };

@@ -1,8 +1,9 @@
 // The built program, run as a user runs it: in a directory of its own, files in and out.
 
-#include <gtest/gtest.h>
+#include "tests/end_to_end.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,11 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/end_to_end.h"
 #include "tests/program_run.h"
 #include "tests/same_bytes.h"
-#include "tests/stop_line.h"
 #include "tests/stirling.h"
+#include "tests/stop_line.h"
 
 namespace {
 
@@ -203,8 +203,8 @@ TEST(EndToEnd, ExistingOutputIsEmptiedBeforeAnythingIsWritten) {
       }
       if (target != kOut) std::filesystem::create_symlink(target, dir.File(kOut));
       int reader = kind == "open elsewhere" ? open(dir.File(kOut).c_str(), O_RDONLY) : -1;
-      RunResult run =
-          RunIn(dir, {}, {}, refused ? FaultEnvironment("write 1 -1 5") : std::vector<std::string>{});
+      RunResult run = RunIn(
+          dir, {}, {}, refused ? FaultEnvironment("write 1 -1 5") : std::vector<std::string>{});
       if (reader >= 0) close(reader);
       if (refused) {
         EXPECT_TRUE(IsStop(run, 5));
@@ -356,8 +356,8 @@ TEST(EndToEnd, FailingSystemCallsStopWithTheirCode) {
       {"write refused by element", "7000 6999", "write 3 -1 5", false, 5, kEnumeratorTag, 256},
       {"write refused at the close", "3 2", "write 1 -1 28", false, 28, kDriverTag, 0},
       {"write that takes nothing", "7 3", "write 3 0 -", false, 5, kEnumeratorTag, 256},
-      {"write that takes nothing after one done in part", "7 3", "write 3 50 -; write 4 0 -",
-       false, 5, kEnumeratorTag, 256 + 50},
+      {"write that takes nothing after one done in part", "7 3", "write 3 50 -; write 4 0 -", false,
+       5, kEnumeratorTag, 256 + 50},
       {"write without an error number", "10 5", "write 5 -1 0", false, 5, kEnumeratorTag, 512},
       {"write leaving an old error number", "10 5", "write 5 -1 -", true, 5, kEnumeratorTag, 512},
       {"interrupted write whose retry fails without one", "10 5", "write 5 -1 4; write 6 -1 -",
@@ -498,7 +498,9 @@ TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
   // The fewest elements into one block fewer whose texts take three times the limit, by the
   // README's formula: (N + 1) x (P + 100) bytes for partitions of P bytes.
   std::int64_t n = 100;
-  auto texts = [](std::int64_t m) { return static_cast<std::uint64_t>(m + 1) * (PartitionBytes(m, m - 1) + 100); };
+  auto texts = [](std::int64_t m) {
+    return static_cast<std::uint64_t>(m + 1) * (PartitionBytes(m, m - 1) + 100);
+  };
   while (n < 4000 && texts(n) < 3 * limit) n += 100;
   ASSERT_GE(texts(n), 3 * limit) << "the program needs " << needed
                                  << " bytes of address space: too many for this test";
@@ -645,7 +647,7 @@ std::uint64_t DocumentedStorageBytes(std::uint64_t n, std::uint64_t k) {
 
 // The largest N whose storage fits in `limit` bytes, for K = 1 or K = N, by the README's formula.
 std::uint64_t LargestFitting(bool k_is_n, std::uint64_t limit) {
-  std::uint64_t low = 1;  // fits
+  std::uint64_t low = 1;                        // fits
   std::uint64_t high = std::uint64_t{1} << 31;  // does not
   while (high - low > 1) {
     std::uint64_t mid = low + (high - low) / 2;

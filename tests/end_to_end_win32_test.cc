@@ -12,7 +12,6 @@
 
 namespace {
 
-
 RunResult RunIn(const ScratchDir& dir) { return RunProgram(PARTITIONS_PROGRAM, dir.path()); }
 
 TEST(EndToEndWindows, ThreeIntoTwoIsThe36ByteListing) {
@@ -38,8 +37,8 @@ TEST(EndToEndWindows, BadInputStopsWithItsCodeAndAnEmptyOutput) {
     const char* input;
     int code;
   } kCases[] = {
-      {"3 q", 106},          // a token that is no number
-      {"2147483647 1", 8},   // too large for memory: not enough memory
+      {"3 q", 106},         // a token that is no number
+      {"2147483647 1", 8},  // too large for memory: not enough memory
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.input);

@@ -56,7 +56,8 @@ Faults& TheFaults() {
     while (text != nullptr && parsed.count < kMaxFaults) {
       Fault& fault = parsed.fault[parsed.count];
       char error[8] = "";
-      if (std::sscanf(text, " %15s %ld %ld %7s", fault.call, &fault.nth, &fault.result, error) != 4) {
+      if (std::sscanf(text, " %15s %ld %ld %7s", fault.call, &fault.nth, &fault.result, error) !=
+          4) {
         break;
       }
       fault.keeps_errno = std::strcmp(error, "-") == 0;

@@ -11,9 +11,9 @@
 #include "tests/scratch_dir.h"
 
 struct RunResult {
-  bool exited = false;     // ended through exit, not killed by a signal
-  int status = -1;         // exit status when exited, else the signal number
-  std::string out;         // everything written to standard output
+  bool exited = false;  // ended through exit, not killed by a signal
+  int status = -1;      // exit status when exited, else the signal number
+  std::string out;      // everything written to standard output
 };
 
 // What a test may change in the child just before the program starts (limits, user, standard

@@ -1,5 +1,3 @@
-#include "tests/program_run.h"
-
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -9,6 +7,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+#include "tests/program_run.h"
 
 extern char** environ;
 

@@ -40,10 +40,10 @@ inline std::string Excerpt(const std::string& text, std::size_t from, std::size_
 inline ::testing::AssertionResult SameBytes(const std::string& actual,
                                             const std::string& expected) {
   if (actual == expected) return ::testing::AssertionSuccess();
-  const auto parted = std::mismatch(actual.begin(),
-                                    actual.begin() + static_cast<std::ptrdiff_t>(
-                                                         std::min(actual.size(), expected.size())),
-                                    expected.begin());
+  const auto parted = std::mismatch(
+      actual.begin(),
+      actual.begin() + static_cast<std::ptrdiff_t>(std::min(actual.size(), expected.size())),
+      expected.begin());
   const std::size_t at = static_cast<std::size_t>(parted.first - actual.begin());
   constexpr std::size_t kBefore = 24;
   constexpr std::size_t kAfter = 40;

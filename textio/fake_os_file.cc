@@ -76,7 +76,9 @@ std::string FakeOsFileContent(const std::string& name) {
   return it == Fake().files.end() ? std::string() : it->second.content;
 }
 
-void FakeOsFailOpen(const std::string& name, std::int32_t code) { Fake().open_failures[name] = code; }
+void FakeOsFailOpen(const std::string& name, std::int32_t code) {
+  Fake().open_failures[name] = code;
+}
 void FakeOsFailRead(int call, std::int32_t code) { Fake().read_failures[call] = code; }
 void FakeOsFailWrite(int call, std::int32_t code) { Fake().write_failures[call] = code; }
 void FakeOsShortWrite(int call, std::int32_t bytes) { Fake().short_writes[call] = bytes; }
@@ -128,7 +130,8 @@ std::int32_t OsRead(OsFile file, char* buffer, std::int32_t capacity, std::int32
   if (std::int32_t code = TakeFailure(fake.read_failures, ++fake.reads); code != 0) return code;
   OpenFile& open = fake.open.at(file);
   const std::string& content = fake.files[open.name].content;
-  std::size_t want = static_cast<std::size_t>(capacity < fake.read_chunk ? capacity : fake.read_chunk);
+  std::size_t want =
+      static_cast<std::size_t>(capacity < fake.read_chunk ? capacity : fake.read_chunk);
   std::size_t left = content.size() - open.read_position;
   std::size_t got = want < left ? want : left;
   content.copy(buffer, got, open.read_position);

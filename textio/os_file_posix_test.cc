@@ -1,7 +1,5 @@
 // The POSIX platform layer on real files in a scratch directory.
 
-#include "textio/os_file.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "textio/open_inputs.h"
+#include "textio/os_file.h"
 
 namespace {
 
@@ -45,7 +44,8 @@ class OsFilePosixTest : public ::testing::Test {
 // freed place takes the refused one, protected in turn.
 TEST_F(OsFilePosixTest, AFullRecordOfInputsRefusesTheNextOpen) {
   std::vector<OsFile> inputs;
-  for (int i = 0; i <= kMaxOpenInputs; ++i) Put("in" + std::to_string(i), "input " + std::to_string(i));
+  for (int i = 0; i <= kMaxOpenInputs; ++i)
+    Put("in" + std::to_string(i), "input " + std::to_string(i));
   for (int i = 0; i < kMaxOpenInputs; ++i) {
     OsFile file = kOsNoFile;
     ASSERT_EQ(OsOpenForReading(File("in" + std::to_string(i)).c_str(), &file), 0);
@@ -69,7 +69,8 @@ TEST_F(OsFilePosixTest, AFullRecordOfInputsRefusesTheNextOpen) {
   inputs.push_back(taken);
   OsFile output = kOsNoFile;
   EXPECT_EQ(OsOpenForWriting(extra.c_str(), &output), EBUSY);
-  EXPECT_EQ(Content("in" + std::to_string(kMaxOpenInputs)), "input " + std::to_string(kMaxOpenInputs));
+  EXPECT_EQ(Content("in" + std::to_string(kMaxOpenInputs)),
+            "input " + std::to_string(kMaxOpenInputs));
   for (OsFile input : inputs) EXPECT_EQ(OsClose(input), 0);
 }
 

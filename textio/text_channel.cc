@@ -29,7 +29,6 @@ constexpr std::int32_t kMaxTokenLength = 32;
 
 void Record(std::int32_t code) { PendingIoError = code; }
 
-
 // True when the channel takes output: open for writing, and no write to its file has failed.
 bool TakesOutput(const TextChannel& channel) {
   return channel.mode == ChannelMode::kWriting && !channel.write_failed;

@@ -3,10 +3,11 @@
 // A TextChannel is bound to a file name and opened for reading or for writing. Reading delivers
 // integers (ReadInteger) from chunks of up to 128 characters; writing takes decimal integers,
 // single characters and CR LF line ends, or whole statements that a caller renders itself
-// straight into the buffer (direct writes, BeginDirectWrite). Output reaches the file in writes of 128 characters, each made as soon as
-// 128 are held, and the rest when the channel is closed and when the program stops; a character
-// device gets every write operation at once. Once a write to the file has failed, nothing more
-// is written to it, so the file always holds the output up to the failed write.
+// straight into the buffer (direct writes, BeginDirectWrite). Output reaches the file in writes of
+// 128 characters, each made as soon as 128 are held, and the rest when the channel is closed and
+// when the program stops; a character device gets every write operation at once. Once a write to
+// the file has failed, nothing more is written to it, so the file always holds the output up to the
+// failed write.
 //
 // Error model: no operation stops the program or returns an error. A failing operation records
 // its code in PendingIoError (the operating system's error number, or kMalformedNumber) and
@@ -45,21 +46,21 @@ enum class ChannelMode : std::uint8_t { kClosed, kReading, kWriting };
 // The buffer holds char8_t rather than char: stores to it then cannot alias the channel's other
 // fields or the program's tables, so the compiler keeps them in registers across a run of writes.
 struct TextChannel {
-  const char* name = nullptr;        // file name given to Bind; must outlive the channel
+  const char* name = nullptr;  // file name given to Bind; must outlive the channel
   ChannelMode mode = ChannelMode::kClosed;
-  OsFile file = kOsNoFile;           // the open file while mode is not kClosed
+  OsFile file = kOsNoFile;  // the open file while mode is not kClosed
   // Indices into the buffer are pointer-sized, so the inline writes need no conversions.
   // Writing: the characters held, fewer than kChannelBufferSize between operations. Reading: the
   // next unread character.
   std::ptrdiff_t position = 0;
-  std::ptrdiff_t count = 0;          // reading: valid characters in the buffer
+  std::ptrdiff_t count = 0;  // reading: valid characters in the buffer
   // kChannelBufferSize while the channel holds its output back (writing to a file that is not a
   // character device, no write failed); 0 otherwise. A write operation whose characters end
   // below it takes the inline path: the buffer cannot fill, so nothing is written and nothing
   // can fail. Set only by SetInlineEnd, whenever the channel opens, fails or closes.
   std::ptrdiff_t inline_end = 0;
-  bool data_ended = false;           // reading: a character of code 26 has ended the data
-  bool flush_each_write = false;     // writing to a character device: no output is held back
+  bool data_ended = false;        // reading: a character of code 26 has ended the data
+  bool flush_each_write = false;  // writing to a character device: no output is held back
   // Writing: a write of the buffer to the file has failed. From then on nothing more is taken or
   // written, so the file holds exactly the output up to the failed write's buffer.
   bool write_failed = false;

@@ -56,22 +56,32 @@ const std::vector<ReadCase> kReadCases = {
     {"far past the limit", "99999999999999999999999999999999", {kMalformed}},
     {"hex markers", "$1F 0x1f 0X1F x1f X1f", {{31}, {31}, {31}, {31}, {31}}},
     {"hex signs", "-$10 +$10 -0x10", {{-16}, {16}, {-16}}},
-    {"hex two's complement", "$FFFFFFFF $80000000 -$80000000 -$FFFFFFFF $7fffffff",
+    {"hex two's complement",
+     "$FFFFFFFF $80000000 -$80000000 -$FFFFFFFF $7fffffff",
      {{-1}, {INT_MIN}, {INT_MIN}, {1}, {INT_MAX}}},
     {"hex leading zeros", "$000000001 0x00000000FF", {{1}, {255}}},
     {"hex over 32 bits", "$100000000 0x1FFFFFFFF", {kMalformed, kMalformed}},
-    {"marker or sign alone", "$ x 0x - + -$ +0X", {kMalformed, kMalformed, kMalformed, kMalformed,
-                                                    kMalformed, kMalformed, kMalformed}},
+    {"marker or sign alone",
+     "$ x 0x - + -$ +0X",
+     {kMalformed, kMalformed, kMalformed, kMalformed, kMalformed, kMalformed, kMalformed}},
     {"digits then letters", "12ab 3", {kMalformed, {3}}},
-    {"not numbers", "3.5 1e3 --5 +-5 $-5 00x5 0x$5 1x5 $G",
+    {"not numbers",
+     "3.5 1e3 --5 +-5 $-5 00x5 0x$5 1x5 $G",
      {kMalformed, kMalformed, kMalformed, kMalformed, kMalformed, kMalformed, kMalformed,
       kMalformed, kMalformed}},
-    {"code 127 and above are no blanks", "1 \x7f 2 \x80 \xff 3",
+    {"code 127 and above are no blanks",
+     "1 \x7f 2 \x80 \xff 3",
      {{1}, kMalformed, {2}, kMalformed, kMalformed, {3}}},
     {"glued high byte", "5\xa0", {kMalformed}},
     {"code 26 ends the data", "5\x1a 7", {{5}, {0}, {0}}},
-    {"code 26 after a blank", "5 \x1a" "7 8", {{5}, {0}, {0}}},
-    {"code 26 first", "\x1a" "5", {{0}}},
+    {"code 26 after a blank",
+     "5 \x1a"
+     "7 8",
+     {{5}, {0}, {0}}},
+    {"code 26 first",
+     "\x1a"
+     "5",
+     {{0}}},
     {"40 zeros split at 32", std::string(40, '0') + " 5", {{0}, {0}, {5}}},
     {"33rd character starts a token", std::string(32, '0') + "12", {{0}, {12}, {0}}},
     {"32 characters are one token", std::string(31, '0') + "3 2", {{3}, {2}, {0}}},
@@ -162,10 +172,16 @@ TEST_F(TextChannelTest, WriteIntegerGivesPlainDecimal) {
   const struct {
     std::int32_t value;
     const char* text;
-  } kCases[] = {{0, "0"},           {7, "7"},         {10, "10"},
-                {99, "99"},         {100, "100"},     {-1, "-1"},
-                {-10, "-10"},       {1000000000, "1000000000"},
-                {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
+  } kCases[] = {{0, "0"},
+                {7, "7"},
+                {10, "10"},
+                {99, "99"},
+                {100, "100"},
+                {-1, "-1"},
+                {-10, "-10"},
+                {1000000000, "1000000000"},
+                {INT_MAX, "2147483647"},
+                {INT_MIN, "-2147483648"}};
   for (const auto& c : kCases) {
     SetUp();
     OpenOutput();
