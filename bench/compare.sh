@@ -1,43 +1,45 @@
 #!/usr/bin/env bash
-# Measures the program against its floor and prints the figures of the README's Speed section.
+# Measures the program against its floor: the figures of doc/measurements.md.
 #
 #   bench/compare.sh [N K [PAIRS [BYTES]]]   (defaults: 13 4, 11 pairs, the whole listing)
-#   bench/compare.sh --quick            (small cases only, to check that it runs)
+#   bench/compare.sh --count N K [N K ...]   (instructions per byte of each shape, nothing else)
+#   bench/compare.sh --quick                 (a small case, to check that it runs)
 #
+# For the case N K (with BYTES, only the first BYTES of its listing):
 # 1. Wall time: the program and the floor (the same bytes copied from a file in 128-byte writes)
-#    run alternately on the same case; the median of the pair ratios program / floor. The bare
-#    write calls (the same writes with nothing to read or compute) run in each round too: the
-#    median of program / bare is what the program's own work adds to the system calls; and the
-#    same for the cpu time (user + system). Floor and bare writes open their files as a plain
-#    tool does and share no code with the program.
-# 2. Instructions per output byte on 12 4, counted by valgrind's callgrind (if installed).
-# 3. Peak resident memory for inputs within 10 x 10, against an empty C++ program (GNU time).
-# 4. Throughput for listings of about 25 MB, 100 MB and 450 MB.
-# With BYTES (a multiple of 1024), only the listing's first BYTES are written: the program runs
-# under that file-size limit and stops there (status 27), and floor and bare writes write as much.
-# PROGRAM=path judges another build of the program against the same floor.
-# Builds a Release tree in build-bench (or $BUILD_DIR). Needs several times the listing's size in
-# free space under the temporary directory.
+#    run alternately; the median of the pair ratios program / floor. The bare write calls (the
+#    same writes with nothing to read or compute) run in each round too: the median of program /
+#    bare is what the program's own work adds to the system calls; and the same for the cpu time
+#    (user + system). Floor and bare writes open their files as a plain tool does and share no
+#    code with the program.
+# 2. Instructions per output byte, counted by valgrind's callgrind (if installed).
+# 3. Throughput: bytes written per second, the median of three runs.
+# 4. Peak resident memory for inputs within 10 x 10, against an empty C++ program (GNU time).
+# With BYTES (a multiple of 1024) the program runs under that file-size limit and stops there
+# (status 27), and floor and bare writes write as much. PROGRAM=path judges another build of the
+# program against the same floor. Builds a Release tree in build-bench (or $BUILD_DIR). Needs
+# several times the listing's size in free space under the temporary directory.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
-quick=false
+mode=all
 if [ "${1:-}" = --quick ]; then
-  quick=true
   shift
   set -- 9 4 1
+elif [ "${1:-}" = --count ]; then
+  mode=count
+  shift
+  if [ $# -lt 2 ] || [ $(($# % 2)) -ne 0 ]; then
+    echo "usage: bench/compare.sh --count N K [N K ...]" >&2
+    exit 2
+  fi
+  shapes=("$@")
+  set --
 fi
 n=${1:-13}
 k=${2:-4}
 pairs=${3:-11}
 limit=${4:-}
-if $quick; then
-  count_case="9 4"
-  sizes=("9 4" "10 4")
-else
-  count_case="12 4"
-  sizes=("12 4" "13 4" "14 4")
-fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j --target partitions partitions_floor partitions_bare partitions_empty \
@@ -49,6 +51,31 @@ bare=$build/bench/partitions_bare
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/p" "$work/f"
+
+# Instructions the program runs for "N K" ($1), under the byte limit when one is set, and the
+# bytes it writes: "instructions bytes".
+count_instructions() {
+  rm -rf "$work/c"
+  mkdir "$work/c"
+  echo "$1" >"$work/c/partitions.in"
+  local instructions
+  instructions=$(cd "$work/c" && {
+    if [ -n "$limit" ]; then ulimit -f $((limit / 1024)); fi
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$program" 2>&1 || true
+  } | awk '/Collected/ {print $4}')
+  echo "$instructions $(stat -c %s "$work/c/partitions.out")"
+}
+per_byte() { awk -v i="$1" -v b="$2" 'BEGIN {printf "%.2f", i / b}'; }
+
+if [ "$mode" = count ]; then
+  command -v valgrind >/dev/null || { echo "--count needs valgrind" >&2; exit 1; }
+  echo "== instructions per output byte (callgrind), $program"
+  for ((i = 0; i < ${#shapes[@]}; i += 2)); do
+    read -r instructions bytes < <(count_instructions "${shapes[i]} ${shapes[i + 1]}")
+    echo "  ${shapes[i]} ${shapes[i + 1]}: $instructions instructions, $bytes bytes: $(per_byte "$instructions" "$bytes") per byte"
+  done
+  exit 0
+fi
 
 now() { date +%s%N; }
 # Each run prints its elapsed nanoseconds and its cpu time (user + system, seconds, from GNU time;
@@ -110,19 +137,20 @@ echo "  $bytes bytes; median ratio program / floor: $(printf '%s\n' "${ratios[@]
 echo "  median ratio program / bare write calls: $(printf '%s\n' "${bare_ratios[@]}" | median)"
 echo "  median ratio of cpu time (user + system), program / bare: $(printf '%s\n' "${cpu_ratios[@]}" | median)"
 
-limit=  # the figures below are of whole listings
 if command -v valgrind >/dev/null; then
-  echo "== instructions per output byte, $count_case (callgrind)"
-  mkdir "$work/c"
-  echo "$count_case" >"$work/c/partitions.in"
-  instructions=$(cd "$work/c" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$program" 2>&1 |
-    awk '/Collected/ {print $4}')
-  out_bytes=$(stat -c %s "$work/c/partitions.out")
-  echo "  $instructions instructions, $out_bytes bytes: $(awk -v i="$instructions" -v b="$out_bytes" \
-    'BEGIN {printf "%.2f", i / b}') per byte"
+  echo "== instructions per output byte, $n $k${limit:+, first $limit bytes} (callgrind)"
+  read -r instructions out_bytes < <(count_instructions "$n $k")
+  echo "  $instructions instructions, $out_bytes bytes: $(per_byte "$instructions" "$out_bytes") per byte"
 else
   echo "== (valgrind not installed: no instruction count)"
 fi
+
+echo "== throughput, $n $k${limit:+, first $limit bytes} (median of 3 runs)"
+times=()
+for _ in 1 2 3; do times+=("$(run_program "$work/p" "$n $k" | awk '{print $1}')"); done
+size=$(stat -c %s "$work/p/partitions.out")
+t=$(printf '%s\n' "${times[@]}" | median)
+echo "  $size bytes in $(ms "$t") ms: $(awk -v b="$size" -v t="$t" 'BEGIN {printf "%.1f", b / t * 1e3}') MB/s"
 
 if [ -x /usr/bin/time ]; then
   echo "== peak resident memory (KiB)"
@@ -136,16 +164,7 @@ if [ -x /usr/bin/time ]; then
     echo "  $input: $rss"
     ((rss > worst)) && worst=$rss
   done
-  echo "  largest over the empty program: $((worst - empty)) KiB (limit 1024)"
+  echo "  largest over the empty program: $((worst - empty)) KiB"
 else
   echo "== (GNU time not installed: no memory figures)"
 fi
-
-echo "== throughput by listing size (median of 3 runs)"
-for input in "${sizes[@]}"; do
-  times=()
-  for _ in 1 2 3; do times+=("$(run_program "$work/p" "$input" | awk '{print $1}')"); done
-  size=$(stat -c %s "$work/p/partitions.out")
-  t=$(printf '%s\n' "${times[@]}" | median)
-  echo "  $input: $size bytes, $(awk -v b="$size" -v t="$t" 'BEGIN {printf "%.1f", b / t * 1e3}') MB/s"
-done
