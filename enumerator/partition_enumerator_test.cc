@@ -395,7 +395,7 @@ TEST(PartitionEnumerator, FailedWriteLeavesAnExactPrefixOfTheListing) {
 // and for shapes beyond with numbers of two and three digits and many blocks. (The shapes of one
 // partition, and the edges, are written element by element either way; their exact bytes are
 // above.)
-TEST(PartitionEnumerator, LevelTextsMakeTheSameWritesAsElementWrites) {
+TEST(PartitionEnumeratorHeavy, LevelTextsMakeTheSameWritesAsElementWrites) {
   std::vector<std::pair<std::int32_t, std::int32_t>> shapes;
   for (std::int32_t n = 3; n <= 11; ++n) {
     for (std::int32_t k = 2; k < n; ++k) shapes.push_back({n, k});
@@ -441,7 +441,7 @@ TEST(PartitionEnumerator, LevelTextsMatchElementWritesAtEveryTextLength) {
 // which once was the bound. One block, or one element a block, is one partition: never. The
 // search asked for level texts takes them exactly when the shape fits (each run stops at its
 // first write, so that only the start of the texts is made).
-TEST(PartitionEnumerator, LevelTextsTakeTheShapesWhoseTextsFitTheirMemory) {
+TEST(PartitionEnumeratorHeavy, LevelTextsTakeTheShapesWhoseTextsFitTheirMemory) {
   const std::uint64_t limit = static_cast<std::uint64_t>(kMaxPartitionTextsBytes);
   auto levels = [](std::int64_t n, std::int64_t k, std::uint64_t beside) {
     return static_cast<std::uint64_t>(n + 1) * (PartitionBytes(n, k) + beside);

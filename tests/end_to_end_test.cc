@@ -666,7 +666,7 @@ std::string ListingStart(bool k_is_n, std::size_t bytes) {
 // The 1 GiB limit is counted in bytes: on each side of it, for K = 1 and K = N, the input that
 // still fits runs (stopped by a small file-size limit, with the listing's first bytes written),
 // and the next one stops with 12 before anything is written.
-TEST(EndToEnd, StorageLimitIsExactlyTheDocumentedOne) {
+TEST(EndToEndHeavy, StorageLimitIsExactlyTheDocumentedOne) {
   const std::uint64_t kLimit = std::uint64_t{1} << 30;
   for (bool k_is_n : {false, true}) {
     std::uint64_t n = LargestFitting(k_is_n, kLimit);
@@ -697,6 +697,22 @@ TEST(EndToEnd, OneElementIntoVeryManyBlocksRuns) {
   std::string expected = "1 ";
   while (expected.size() < 1000) expected += "\r\n";
   EXPECT_TRUE(SameBytes(dir.Read(kOut), expected));
+}
+
+// Every run is bounded: one that would write past its bound of bytes stops there (27), and one
+// that never ends (its input a pipe that nobody opens) is killed when its time is up.
+TEST(EndToEnd, EveryRunIsBounded) {
+  ScratchDir large;
+  large.Write(kIn, "13 4");
+  RunResult run = RunProgram(PARTITIONS_PROGRAM, large.path(), {}, {}, {}, RunBounds{1 << 20, 60});
+  EXPECT_TRUE(IsStop(run, 27));
+  EXPECT_EQ(std::filesystem::file_size(large.File(kOut)), 1u << 20);
+
+  ScratchDir stuck;
+  ASSERT_EQ(mkfifo(stuck.File(kIn).c_str(), 0600), 0);
+  run = RunProgram(PARTITIONS_PROGRAM, stuck.path(), {}, {}, {}, RunBounds{1 << 20, 1});
+  EXPECT_TRUE(run.timed_out);
+  EXPECT_FALSE(run.exited);
 }
 
 // The example error line of the README and of the man page is the program's own line for the

@@ -31,7 +31,7 @@ std::uint64_t CountEmptyLines(const std::string& path) {
   return empty;
 }
 
-TEST(Load, OverAGigabyteIsWrittenWhole) {
+TEST(LoadHeavy, OverAGigabyteIsWrittenWhole) {
   const int n = 14;
   const int k = 8;
   const std::uint64_t bytes = ListingBytes(n, k);
@@ -41,7 +41,8 @@ TEST(Load, OverAGigabyteIsWrittenWhole) {
     GTEST_SKIP() << "needs " << bytes << " bytes free in " << dir.path();
   }
   dir.Write("partitions.in", std::to_string(n) + " " + std::to_string(k));
-  RunResult run = RunProgram(PARTITIONS_PROGRAM, dir.path());
+  // Room for the whole listing, and time for a slow disk.
+  RunResult run = RunProgram(PARTITIONS_PROGRAM, dir.path(), {}, {}, {}, RunBounds{2 * bytes, 600});
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");

@@ -4,6 +4,7 @@
 #ifndef TESTS_PROGRAM_RUN_H_
 #define TESTS_PROGRAM_RUN_H_
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,15 +12,26 @@
 #include "tests/scratch_dir.h"
 
 struct RunResult {
-  bool exited = false;  // ended through exit, not killed by a signal
-  int status = -1;      // exit status when exited, else the signal number
-  std::string out;      // everything written to standard output
+  bool exited = false;     // ended through exit, not killed by a signal
+  int status = -1;         // exit status when exited, else the signal number
+  std::string out;         // everything written to standard output
+  bool timed_out = false;  // killed for running past its time
 };
 
 // What a test may change in the child just before the program starts (limits, user, standard
 // streams). It runs in the child of fork(), so it may only make async-signal-safe calls: no
 // allocation, no locks, no stdio. POSIX only: on Windows a setup is refused.
 using ChildSetup = std::function<void()>;
+
+// What every run of the program may take at most, so that a program that never stops fails its
+// test at once rather than filling the disk or hanging: the bytes it may write to any file (past
+// them a write fails, EFBIG; POSIX only, as Windows has no such limit) and the wall time it may
+// run before it is killed. The defaults are generous for the end-to-end tests' shapes; a test's
+// own setup may set a lower file-size limit, never a higher one.
+struct RunBounds {
+  std::uint64_t file_bytes = std::uint64_t{64} << 20;
+  int seconds = 60;
+};
 
 // True when the build starts its programs through an emulator (a cross build under qemu-user):
 // limits set in a child then bind the emulator, not the program.
@@ -29,12 +41,13 @@ inline constexpr bool kRunsUnderEmulator = true;
 inline constexpr bool kRunsUnderEmulator = false;
 #endif
 
-// Runs `program` with `args` in `dir`, standard input from /dev/null, standard output captured.
-// A cross build that names an emulator starts the program through it.
+// Runs `program` with `args` in `dir`, standard input from /dev/null, standard output captured,
+// within `bounds`. A cross build that names an emulator starts the program through it.
 // `environment` ("NAME=value" entries) is added to the child's environment; POSIX only, as a
 // setup is.
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const std::vector<std::string>& args = {}, const ChildSetup& setup = {},
-                     const std::vector<std::string>& environment = {});
+                     const std::vector<std::string>& environment = {},
+                     const RunBounds& bounds = {});
 
 #endif  // TESTS_PROGRAM_RUN_H_

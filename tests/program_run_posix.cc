@@ -1,9 +1,11 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +41,7 @@ void CloseInheritedFiles(int limit) {
 
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const std::vector<std::string>& args, const ChildSetup& setup,
-                     const std::vector<std::string>& environment) {
+                     const std::vector<std::string>& environment, const RunBounds& bounds) {
   // Everything that allocates or may take a lock is done before fork(): another thread of the
   // test may hold the allocator's lock, and the child may only make async-signal-safe calls.
   std::vector<char*> argv;
@@ -72,6 +74,12 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
     // The program must protect itself from these signals; the test's own handling is not passed on.
     signal(SIGPIPE, SIG_DFL);
     signal(SIGXFSZ, SIG_DFL);
+    // The bounds go with the program, so that they hold even when the test itself is killed:
+    // the file-size limit, and an alarm that ends it when its time is up (an alarm outlives exec).
+    const struct rlimit file_bytes = {bounds.file_bytes, bounds.file_bytes};
+    if (setrlimit(RLIMIT_FSIZE, &file_bytes) != 0) _exit(204);
+    signal(SIGALRM, SIG_DFL);
+    alarm(static_cast<unsigned>(bounds.seconds));
     if (setup) setup();
     execve(started, argv.data(), envp.data());
     _exit(201);
@@ -79,8 +87,22 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
   close(pipe_fds[1]);
   close(null_fd);
   RunResult result;
+  // Standard output is read until the program closes it by ending. A program that runs past its
+  // time is ended by its alarm, which closes it too; should that fail (a program that ignores
+  // the signal), it is killed a little later.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(bounds.seconds + 5);
   char chunk[4096];
   for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    struct pollfd ready = {pipe_fds[0], POLLIN, 0};
+    const int events = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
+    if (events == 0 && !result.timed_out) {
+      kill(pid, SIGKILL);
+      result.timed_out = true;
+      continue;
+    }
+    if (events < 0 && errno == EINTR) continue;
     ssize_t got = read(pipe_fds[0], chunk, sizeof chunk);
     if (got > 0) {
       result.out.append(chunk, static_cast<std::size_t>(got));
@@ -94,5 +116,10 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
   }
   result.exited = WIFEXITED(wait_status);
   result.status = result.exited ? WEXITSTATUS(wait_status) : WTERMSIG(wait_status);
+  if (!result.exited && result.status == SIGALRM) result.timed_out = true;
   return result;
 }
+
+long CurrentProcessId() { return static_cast<long>(getpid()); }
+
+bool ProcessMayBeRunning(long id) { return kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH; }

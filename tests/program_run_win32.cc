@@ -3,8 +3,10 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -35,7 +37,7 @@ std::string Quote(const std::string& arg) {
 
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const std::vector<std::string>& args, const ChildSetup& setup,
-                     const std::vector<std::string>& environment) {
+                     const std::vector<std::string>& environment, const RunBounds& bounds) {
   if (setup || !environment.empty()) Die("a child setup or environment (POSIX only)");
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr;
@@ -65,6 +67,17 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
   CloseHandle(write_end);
   CloseHandle(null_input);
 
+  // Standard output is read until the program closes it by ending. A program that runs past its
+  // time is ended by the watch, which closes it too. (Windows has no limit on the bytes a process
+  // may write to a file: only the time bounds a run here.)
+  std::atomic<bool> timed_out = false;
+  std::thread watch([&] {
+    const DWORD milliseconds = static_cast<DWORD>(bounds.seconds) * 1000;
+    if (WaitForSingleObject(process.hProcess, milliseconds) == WAIT_TIMEOUT) {
+      timed_out = true;
+      TerminateProcess(process.hProcess, 1);
+    }
+  });
   RunResult result;
   char chunk[4096];
   DWORD got = 0;
@@ -72,12 +85,24 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
     result.out.append(chunk, got);
   }
   CloseHandle(read_end);
+  watch.join();
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  result.exited = true;
+  result.timed_out = timed_out;
+  result.exited = !result.timed_out;
   result.status = static_cast<int>(code);
   return result;
+}
+
+long CurrentProcessId() { return static_cast<long>(GetCurrentProcessId()); }
+
+bool ProcessMayBeRunning(long id) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
 }

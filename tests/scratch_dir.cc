@@ -5,16 +5,46 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
+
+namespace {
+
+constexpr char kPrefix[] = "partitions-e2e-";
+
+// Removes, once per base, the directories there of test processes that are no longer running:
+// named kPrefix, the process id, a dash and a random number.
+void RemoveLeftBehind(const std::filesystem::path& base) {
+  static std::set<std::filesystem::path> cleaned;
+  if (!cleaned.insert(base).second) return;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kPrefix, 0) != 0) continue;
+    const std::string rest = name.substr(sizeof kPrefix - 1);
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) {
+      continue;
+    }
+    const long id = std::stol(rest.substr(0, dash));
+    if (id != CurrentProcessId() && !ProcessMayBeRunning(id)) {
+      std::filesystem::remove_all(entry.path(), error);
+    }
+  }
+}
+
+}  // namespace
 
 std::string ScratchDir::DefaultBase() { return std::filesystem::temp_directory_path().string(); }
 
 ScratchDir::ScratchDir(const std::string& base_name) {
   const std::filesystem::path base = base_name;
+  RemoveLeftBehind(base);
   std::random_device seed;
   std::mt19937_64 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path path = base / ("partitions-e2e-" + std::to_string(random()));
+    std::filesystem::path path =
+        base / (kPrefix + std::to_string(CurrentProcessId()) + "-" + std::to_string(random()));
     std::error_code error;
     if (std::filesystem::create_directory(path, error)) {
       path_ = path.string();

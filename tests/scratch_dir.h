@@ -5,7 +5,10 @@
 
 #include <string>
 
-// A fresh, empty temporary directory, removed with everything in it when this goes away.
+// A fresh, empty temporary directory, removed with everything in it when this goes away, also
+// when its test fails. Its name carries the test process's id: a process that is killed before
+// it can remove its directories leaves them to the next test process that makes one in the same
+// base, which removes every directory of a process no longer running.
 class ScratchDir {
  public:
   ScratchDir() : ScratchDir(DefaultBase()) {}
@@ -27,5 +30,10 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+// The id of this process, and whether process `id` is running (or may be: one that this process
+// may not signal counts as running). One definition per system, in program_run_<system>.cc.
+long CurrentProcessId();
+bool ProcessMayBeRunning(long id);
 
 #endif  // TESTS_SCRATCH_DIR_H_

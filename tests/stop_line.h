@@ -13,6 +13,7 @@
 // The run ended by exit; standard output is exactly the error line for `code` (modulo 256, right-
 // aligned, any location, CR LF); the status is the code modulo 256, or 255 when that is 0.
 inline ::testing::AssertionResult IsStop(const RunResult& run, int code) {
+  if (run.timed_out) return ::testing::AssertionFailure() << "killed after running past its time";
   if (!run.exited) return ::testing::AssertionFailure() << "killed by signal " << run.status;
   std::string shown = std::to_string(code % 256);
   shown.insert(0, 3 - shown.size(), ' ');

@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/scratch_dir.h"
 #include "textio/open_inputs.h"
 #include "textio/os_file.h"
 
@@ -17,26 +14,12 @@ namespace {
 
 class OsFilePosixTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "os_file_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string File(const std::string& name) const { return (dir_ / name).string(); }
-  void Put(const std::string& name, const std::string& content) const {
-    std::ofstream(File(name), std::ios::binary) << content;
-  }
-  std::string Content(const std::string& name) const {
-    std::ifstream in(File(name), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string File(const std::string& name) const { return dir_.File(name); }
+  void Put(const std::string& name, const std::string& content) const { dir_.Write(name, content); }
+  std::string Content(const std::string& name) const { return dir_.Read(name); }
 
  private:
-  std::filesystem::path dir_;
+  ScratchDir dir_;
 };
 
 // When the record of open inputs is full, the next input is refused rather than opened without
