@@ -1,6 +1,7 @@
-# Packages: `cpack -G DEB` (the program, its manual page, copyright file and changelog) and, for
-# Windows, `cpack -G ZIP` (the program, this README and the licence). With SOURCE_DATE_EPOCH set,
-# two builds of the same sources give the same .deb.
+# Packages: `cpack -G DEB` (what `cmake --install` installs, with the copyright file and the
+# changelog in Debian's formats) and, for Windows, `cpack -G ZIP` (the program, the README, the
+# changelog and the licence). With SOURCE_DATE_EPOCH set, two builds of the same sources give
+# the same .deb.
 set(CPACK_PACKAGE_NAME partitions)
 set(CPACK_PACKAGE_VENDOR "partitions developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -22,5 +23,10 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
   set(CPACK_GENERATOR DEB)
+  # What `cmake --install` installs but the licence (component licence), and the Debian files of
+  # doc/, which only the package takes: the copyright file holds the licence.
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+      "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+      "${CMAKE_BINARY_DIR};${PROJECT_NAME};deb;/")
 endif()
 include(CPack)

@@ -722,7 +722,7 @@ TEST(EndToEnd, DocumentedErrorLineIsTheRealOne) {
   RunResult run = RunIn(dir);
   ASSERT_TRUE(IsStop(run, 2));
   const std::regex example("Runtime error +[0-9]+ at [0-9A-F]{8}");
-  for (const char* document : {"README.md", "doc/partitions.1"}) {
+  for (const char* document : {"README.md", "doc/partitions.1.in"}) {
     SCOPED_TRACE(document);
     std::ifstream in(std::string(PARTITIONS_SOURCE_DIR) + "/" + document);
     ASSERT_TRUE(in) << "cannot read " << document;
