@@ -420,14 +420,12 @@ void PlaceElementWriting(ListingWrites writes, [[maybe_unused]] std::int32_t x,
   }
   // Level texts give way to element writes when the shape does not fit or their memory cannot
   // be had: the bytes are the same either way.
-  const bool from_texts = writes == ListingWrites::kFromLevelTexts && LevelTextsFit(n, k) &&
-                          ReservePartitionTexts(n, k);
-  if (taken != nullptr) {
-    *taken = from_texts ? ListingWrites::kFromLevelTexts : ListingWrites::kByElement;
-  }
-  if (from_texts) {
+  if (writes == ListingWrites::kFromLevelTexts && LevelTextsFit(n, k) &&
+      ReservePartitionTexts(n, k)) {
+    if (taken != nullptr) *taken = ListingWrites::kFromLevelTexts;
     SearchFromLevelTexts(n, k);
   } else {
+    if (taken != nullptr) *taken = ListingWrites::kByElement;
     Search<ByElement>(n, k);
   }
 }
