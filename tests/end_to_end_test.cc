@@ -513,8 +513,9 @@ TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
   ASSERT_TRUE(IsStop(texts_run, 27));
   ScratchDir dir;
   dir.Write(kIn, input);
-  RunResult run = RunIn(dir, {}, [limit] {
-    struct rlimit memory = {limit, limit};
+  const auto bound = static_cast<rlim_t>(limit);
+  RunResult run = RunIn(dir, {}, [bound] {
+    struct rlimit memory = {bound, bound};
     setrlimit(RLIMIT_AS, &memory);
     struct rlimit size = {65536, 65536};
     setrlimit(RLIMIT_FSIZE, &size);
@@ -524,6 +525,14 @@ TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
   EXPECT_NE(run.out, texts_run.out) << "the level texts' memory was had after all";
   EXPECT_EQ(dir.Read(kOut).size(), 65536u);
   EXPECT_TRUE(SameBytes(dir.Read(kOut), with_texts.Read(kOut)));
+}
+
+// Lets a reader thread blocked in opening the FIFO `path` for reading go on, when the program
+// never opened it for writing: opening it for writing without waiting ends the reader's wait.
+void ReleaseFifoReader(const std::string& path, std::thread& reader) {
+  int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  reader.join();
+  if (writer >= 0) close(writer);
 }
 
 TEST(EndToEnd, PipeWhoseReaderLeavesStopsWith32) {
@@ -538,7 +547,7 @@ TEST(EndToEnd, PipeWhoseReaderLeavesStopsWith32) {
     close(fd);
   });
   RunResult run = RunIn(dir);
-  reader.join();
+  ReleaseFifoReader(dir.File(kOut), reader);
   EXPECT_TRUE(IsStop(run, 32));
 }
 
@@ -560,7 +569,7 @@ TEST(EndToEnd, PipeReadToTheEndGetsTheExactListing) {
     close(fd);
   });
   RunResult run = RunIn(dir);
-  reader.join();
+  ReleaseFifoReader(dir.File(kOut), reader);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(SameBytes(received, file.Read(kOut)));

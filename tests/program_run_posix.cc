@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "tests/program_run.h"
 
@@ -76,7 +77,10 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
     signal(SIGXFSZ, SIG_DFL);
     // The bounds go with the program, so that they hold even when the test itself is killed:
     // the file-size limit, and an alarm that ends it when its time is up (an alarm outlives exec).
-    const struct rlimit file_bytes = {bounds.file_bytes, bounds.file_bytes};
+    const rlim_t most = bounds.file_bytes < std::numeric_limits<rlim_t>::max()
+                            ? static_cast<rlim_t>(bounds.file_bytes)
+                            : std::numeric_limits<rlim_t>::max();
+    const struct rlimit file_bytes = {most, most};
     if (setrlimit(RLIMIT_FSIZE, &file_bytes) != 0) _exit(204);
     signal(SIGALRM, SIG_DFL);
     alarm(static_cast<unsigned>(bounds.seconds));
