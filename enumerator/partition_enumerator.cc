@@ -85,7 +85,8 @@ bool MayJoin(std::int64_t x, std::int64_t opened, std::int64_t n, std::int64_t k
 // kPlacesLastTwo, PlaceLastTwo, which makes every move of the last two elements at once.
 template <typename Writes>
 void Search(std::int64_t n, std::int64_t k) {
-  // 64-bit positions: the element may step one past n, and n - x and k - open never overflow.
+  // 64-bit positions: the element may step one past n, and n - element and k - opened never
+  // overflow.
   std::int64_t element = 1;
   std::int64_t opened = 0;
   std::int32_t* const path = g_tables.path;

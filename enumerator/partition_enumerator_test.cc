@@ -490,7 +490,8 @@ std::uint64_t TextsBytes(std::int64_t n, std::int64_t k) {
 }
 
 // The bound is inclusive, and exact to the byte: 6295 into 6076 blocks takes exactly
-// kMaxPartitionTextsBytes and fits; 16 bytes fewer fit; the next size past the bound does not.
+// kMaxPartitionTextsBytes and fits, and 16 bytes fewer fit; 6374 into 5610 blocks, 64 bytes
+// past it, does not.
 // Nothing is allocated to decide it.
 TEST(PartitionEnumerator, LevelTextsFitUpToExactlyTheirMemory) {
   const auto limit = static_cast<std::uint64_t>(kMaxPartitionTextsBytes);
@@ -498,7 +499,11 @@ TEST(PartitionEnumerator, LevelTextsFitUpToExactlyTheirMemory) {
     std::int32_t n, k;
     std::int64_t over;  // bytes past the limit
     bool fits;
-  } kCases[] = {{6295, 6076, 0, true}, {6295, 6075, -16, true}, {6295, 6080, 100752, false}};
+  } kCases[] = {{6295, 6076, 0, true},
+                {6295, 6075, -16, true},
+                {6295, 6080, 100752, false},
+                {6374, 5609, -101936, true},
+                {6374, 5610, 64, false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::to_string(c.n) + " into " + std::to_string(c.k));
     ASSERT_EQ(static_cast<std::int64_t>(TextsBytes(c.n, c.k) - limit), c.over);
@@ -585,7 +590,8 @@ TEST(PartitionEnumerator, CharacterDeviceStopsAtTheFailedStatementsOwnCheck) {
   EXPECT_NE(Site(first), Site(line_end));
 }
 
-// A write that the system does only in part is continued until all of it is written: several
+// The in-memory layer continues a write that it does only in part, as the real layers do (the
+// POSIX layer's own continuation is tested end to end, in tests/end_to_end_test.cc): several
 // such writes in a row, in the middle of the listing and in its last buffer (written at the
 // close), give the whole listing and a normal end, whichever way it is written. A write that
 // takes nothing ends the run with the code of an I/O error, the file holding exactly what the
@@ -613,6 +619,9 @@ TEST(PartitionEnumerator, WritesDoneInPartAreContinued) {
 // The search always starts from the first element with no block open; any other start breaks
 // the contract, which debug builds check.
 TEST(PartitionEnumeratorDeathTest, StartsOnlyFromTheFirstElement) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the contract is checked in debug builds";
+#endif
   ResetChannels();
   EXPECT_DEBUG_DEATH(PlaceElement(2, 1, 3, 2), "x == 1 && open == 0");
   EXPECT_DEBUG_DEATH(PlaceElement(1, 3, 3, 2), "x == 1 && open == 0");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,11 +38,27 @@ RunResult RunIn(const ScratchDir& dir, const std::vector<std::string>& args = {}
   return RunProgram(PARTITIONS_PROGRAM, dir.path(), args, setup, environment);
 }
 
-// The environment that makes the preloaded os_call_faults library apply `fault`.
-std::vector<std::string> FaultEnvironment(const std::string& fault) {
-  return {"LD_PRELOAD=" PARTITIONS_FAULT_SHIM, "PARTITIONS_TEST_FAULT=" + fault,
-          // A sanitized program would refuse a library loaded before its own.
-          "ASAN_OPTIONS=verify_asan_link_order=0"};
+// The file in the program's directory where the preloaded os_call_faults library logs the
+// faults it applies, a line each.
+const char kFaultLog[] = "faults.log";
+
+// Runs the program in `dir` with the preloaded os_call_faults library applying `fault` (see
+// os_call_faults.cc), and expects every fault of it to have met its call: a fault that met none
+// (a wrong count, a call the program does not make) would leave the run unchanged and the test
+// proving nothing.
+RunResult RunWithFaults(const ScratchDir& dir, const std::string& fault,
+                        const ChildSetup& setup = {}) {
+  RunResult run = RunIn(dir, {}, setup,
+                        {"LD_PRELOAD=" PARTITIONS_FAULT_SHIM, "PARTITIONS_TEST_FAULT=" + fault,
+                         std::string("PARTITIONS_TEST_FAULT_LOG=") + kFaultLog,
+                         // A sanitized program would refuse a library loaded before its own.
+                         "ASAN_OPTIONS=verify_asan_link_order=0"});
+  const std::string log = dir.Read(kFaultLog);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'),
+            std::count(fault.begin(), fault.end(), ';') + 1)
+      << "faults " << fault << ", applied:\n"
+      << log;
+  return run;
 }
 
 // Groups in a listing: each ends with an empty line, i.e. with CR LF right after a line end.
@@ -185,26 +202,26 @@ TEST(EndToEnd, OutputThatIsTheInputIsRefusedBeforeAnythingIsCut) {
 // An existing "partitions.out" that holds more than the new listing is emptied before anything
 // is written: a plain file, a link to one, a file that another process has open for reading, and
 // a sparse file, whose bytes take no disk blocks (a rule that looked at its blocks rather than
-// its size would leave zero bytes after the listing). With its first write refused, each is
-// left empty.
+// its size would leave zero bytes after the listing), also one past 4 GiB, which 32-bit systems
+// reach only through their large-file calls. With its first write refused, each is left empty.
 TEST(EndToEnd, ExistingOutputIsEmptiedBeforeAnythingIsWritten) {
   const std::string old(1000, 'x');
-  for (const std::string kind : {"file", "link", "open elsewhere", "sparse"}) {
+  for (const std::string kind : {"file", "link", "open elsewhere", "sparse", "sparse past 4 GiB"}) {
     for (bool refused : {false, true}) {
       SCOPED_TRACE(kind + (refused ? ", first write refused" : ""));
       ScratchDir dir;
       dir.Write(kIn, "3 2");
       const std::string target = kind == "link" ? "target" : kOut;
-      if (kind == "sparse") {
+      if (kind.starts_with("sparse")) {
         dir.Write(target, "");
-        std::filesystem::resize_file(dir.File(target), old.size());
+        std::filesystem::resize_file(dir.File(target),
+                                     kind == "sparse" ? old.size() : std::uintmax_t{5} << 30);
       } else {
         dir.Write(target, old);
       }
       if (target != kOut) std::filesystem::create_symlink(target, dir.File(kOut));
       int reader = kind == "open elsewhere" ? open(dir.File(kOut).c_str(), O_RDONLY) : -1;
-      RunResult run = RunIn(
-          dir, {}, {}, refused ? FaultEnvironment("write 1 -1 5") : std::vector<std::string>{});
+      RunResult run = refused ? RunWithFaults(dir, "write 1 -1 5") : RunIn(dir);
       if (reader >= 0) close(reader);
       if (refused) {
         EXPECT_TRUE(IsStop(run, 5));
@@ -380,7 +397,7 @@ TEST(EndToEnd, FailingSystemCallsStopWithTheirCode) {
     dir.Write(kIn, c.input);
     ChildSetup close_input;
     if (c.input_closed) close_input = [] { close(0); };
-    RunResult run = RunIn(dir, {}, close_input, FaultEnvironment(c.fault));
+    RunResult run = RunWithFaults(dir, c.fault, close_input);
     EXPECT_TRUE(IsStop(run, c.code));
     EXPECT_EQ(Tag(run), c.tag) << run.out;
     if (c.kept == std::string::npos) {
@@ -411,7 +428,7 @@ TEST(EndToEnd, WritesDoneInPartAreContinued) {
     const std::string listing = ListingUpTo64KiB(c.input);
     ScratchDir dir;
     dir.Write(kIn, c.input);
-    RunResult run = RunIn(dir, {}, {}, FaultEnvironment(c.fault));
+    RunResult run = RunWithFaults(dir, c.fault);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
@@ -438,7 +455,7 @@ TEST(EndToEnd, OutputThatCannotBeEmptiedIsLeftAsItWas) {
     ScratchDir dir;
     dir.Write(kIn, "3 2");
     dir.Write(kOut, old);
-    RunResult run = RunIn(dir, {}, {}, FaultEnvironment(c.fault));
+    RunResult run = RunWithFaults(dir, c.fault);
     EXPECT_TRUE(IsStop(run, c.code));
     EXPECT_EQ(Tag(run), kDriverTag) << run.out;
     EXPECT_TRUE(SameBytes(dir.Read(kIn), "3 2"));
@@ -492,7 +509,7 @@ TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers need far more address space";
   if (kRunsUnderEmulator) GTEST_SKIP() << "an emulator does not pass an address-space limit on";
   // What a run needs without level texts (one partition, K = N, is written by element), with
-  // tables as large as those of every shape below.
+  // tables about as large as those of the shapes below (the margin covers the difference).
   const std::uint64_t needed = AddressSpaceToRun("4000 4000");
   const std::uint64_t limit = needed + std::max<std::uint64_t>(4u << 20, needed / 4);
   // The fewest elements into one block fewer whose texts take three times the limit, by the
@@ -528,11 +545,12 @@ TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
 }
 
 // Lets a reader thread blocked in opening the FIFO `path` for reading go on, when the program
-// never opened it for writing: opening it for writing without waiting ends the reader's wait.
+// never opened it for writing: a writer that comes and goes ends the reader's wait, and its read
+// then meets the end of the data.
 void ReleaseFifoReader(const std::string& path, std::thread& reader) {
   int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-  reader.join();
   if (writer >= 0) close(writer);
+  reader.join();
 }
 
 TEST(EndToEnd, PipeWhoseReaderLeavesStopsWith32) {
@@ -722,6 +740,37 @@ TEST(EndToEnd, EveryRunIsBounded) {
   run = RunProgram(PARTITIONS_PROGRAM, stuck.path(), {}, {}, {}, RunBounds{1 << 20, 1});
   EXPECT_TRUE(run.timed_out);
   EXPECT_FALSE(run.exited);
+}
+
+// A scratch folder that a killed test process left behind is removed by the next one that makes
+// a folder in the same base, and only such a folder: not those of running processes, this one's,
+// nor anything whose name this class does not give.
+TEST(ScratchDir, RemovesOnlyTheFoldersOfProcessesNoLongerRunning) {
+  ScratchDir base;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);  // ended and reaped: no longer running
+  const std::string prefix = "partitions-e2e-";
+  const struct {
+    std::string name;
+    bool removed;
+  } kCases[] = {
+      {prefix + std::to_string(child) + "-1", true},
+      {prefix + std::to_string(getppid()) + "-2", false},
+      {prefix + std::to_string(getpid()) + "-3", false},
+      {prefix + "x-4", false},
+      {prefix + "-5-6", false},
+      {prefix + "123", false},
+      {prefix + "99999999999999999999-7", false},
+      {"other-" + std::to_string(child) + "-8", false},
+  };
+  for (const auto& c : kCases) std::filesystem::create_directory(base.File(c.name));
+  ScratchDir fresh(base.path());
+  for (const auto& c : kCases) {
+    EXPECT_EQ(std::filesystem::exists(base.File(c.name)), !c.removed) << c.name;
+  }
+  EXPECT_TRUE(std::filesystem::exists(fresh.path()));
 }
 
 // The example error line of the README and of the man page is the program's own line for the

@@ -10,10 +10,17 @@
 // was for "-". A write may take RESULT >= 0 instead: it really writes its first RESULT bytes (or
 // fewer when it is asked for fewer) and returns how many it wrote, as a write that the system does
 // only in part; ERRNO is then not used. Every other call is passed to the system unchanged.
+//
+// PARTITIONS_TEST_FAULT_LOG names a file (relative to the program's directory) to which a line
+// "CALL NTH" is added for every fault that is applied, so that a test can tell that its faults
+// met the calls it meant.
 
-// This library defines read and write itself: the C library's checked inline versions, which a
-// release build's _FORTIFY_SOURCE brings in, would clash with them.
+// This library defines read, write, fstat and ftruncate itself, in both their plain and their
+// 64-bit names: the C library's checked inline versions, which a release build's _FORTIFY_SOURCE
+// brings in, would clash with them, and so would the renaming of the plain names that
+// _FILE_OFFSET_BITS=64 makes on 32-bit systems.
 #undef _FORTIFY_SOURCE
+#undef _FILE_OFFSET_BITS
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -56,8 +63,8 @@ Faults& TheFaults() {
     while (text != nullptr && parsed.count < kMaxFaults) {
       Fault& fault = parsed.fault[parsed.count];
       char error[8] = "";
-      if (std::sscanf(text, " %15s %ld %ld %7s", fault.call, &fault.nth, &fault.result, error) !=
-          4) {
+      if (std::sscanf(text, " %15s %ld %ld %7[^; \t]", fault.call, &fault.nth, &fault.result,
+                      error) != 4) {
         break;
       }
       fault.keeps_errno = std::strcmp(error, "-") == 0;
@@ -71,6 +78,22 @@ Faults& TheFaults() {
   return faults;
 }
 
+// Adds "CALL NTH" to the log of applied faults, if one is named; with the system's own calls,
+// which this library does not count, and errno kept for the call's caller.
+void LogApplied(const Fault& fault) {
+  const char* log = std::getenv("PARTITIONS_TEST_FAULT_LOG");
+  if (log == nullptr) return;
+  const int saved = errno;
+  char line[40];
+  const int length = std::snprintf(line, sizeof line, "%s %ld\n", fault.call, fault.nth);
+  const long fd = syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd >= 0 && length > 0) {
+    syscall(SYS_write, fd, line, static_cast<size_t>(length));
+    syscall(SYS_close, fd);
+  }
+  errno = saved;
+}
+
 // The fault for this call, or null when it is passed on; errno is then set as the fault says.
 const Fault* Fails(Call kind, long fd) {
   if (fd < 3) return nullptr;
@@ -79,6 +102,7 @@ const Fault* Fails(Call kind, long fd) {
   for (int i = 0; i < faults.count; ++i) {
     const Fault& fault = faults.fault[i];
     if (fault.nth == nth && std::strcmp(kCallNames[kind], fault.call) == 0) {
+      LogApplied(fault);
       if (fault.result < 0 && !fault.keeps_errno) errno = fault.error;
       return &fault;
     }
@@ -114,7 +138,7 @@ int open(const char* name, int flags, ...) {
 int open64(const char* name, int flags, ...) {
   va_list rest;
   va_start(rest, flags);
-  int fd = OpenFile(name, flags, rest);
+  int fd = OpenFile(name, flags | O_LARGEFILE, rest);  // as the C library's open64 does
   va_end(rest);
   return fd;
 }

@@ -26,8 +26,9 @@ using ChildSetup = std::function<void()>;
 // What every run of the program may take at most, so that a program that never stops fails its
 // test at once rather than filling the disk or hanging: the bytes it may write to any file (past
 // them a write fails, EFBIG; POSIX only, as Windows has no such limit) and the wall time it may
-// run before it is killed. The defaults are generous for the end-to-end tests' shapes; a test's
-// own setup may set a lower file-size limit, never a higher one.
+// run before it is killed (at least a second). The defaults are generous for the end-to-end
+// tests' shapes; a test's own setup may set a lower file-size limit, and must not set a higher
+// one (only root could, and the bound would then not hold).
 struct RunBounds {
   std::uint64_t file_bytes = std::uint64_t{64} << 20;
   int seconds = 60;

@@ -43,6 +43,7 @@ void CloseInheritedFiles(int limit) {
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const std::vector<std::string>& args, const ChildSetup& setup,
                      const std::vector<std::string>& environment, const RunBounds& bounds) {
+  if (bounds.seconds <= 0) Die("a run bound of no time");
   // Everything that allocates or may take a lock is done before fork(): another thread of the
   // test may hold the allocator's lock, and the child may only make async-signal-safe calls.
   std::vector<char*> argv;

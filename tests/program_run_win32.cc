@@ -39,6 +39,7 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
                      const std::vector<std::string>& args, const ChildSetup& setup,
                      const std::vector<std::string>& environment, const RunBounds& bounds) {
   if (setup || !environment.empty()) Die("a child setup or environment (POSIX only)");
+  if (bounds.seconds <= 0) Die("a run bound of no time");
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;

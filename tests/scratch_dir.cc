@@ -1,5 +1,6 @@
 #include "tests/scratch_dir.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,12 +22,13 @@ void RemoveLeftBehind(const std::filesystem::path& base) {
   for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(kPrefix, 0) != 0) continue;
-    const std::string rest = name.substr(sizeof kPrefix - 1);
-    const std::size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) {
-      continue;
+    const char* const digits = name.c_str() + (sizeof kPrefix - 1);
+    const char* const end = name.c_str() + name.size();
+    long id = 0;
+    const auto [after, failure] = std::from_chars(digits, end, id);
+    if (failure != std::errc() || after == end || *after != '-' || id <= 0) {
+      continue;  // not a name this class gives
     }
-    const long id = std::stol(rest.substr(0, dash));
     if (id != CurrentProcessId() && !ProcessMayBeRunning(id)) {
       std::filesystem::remove_all(entry.path(), error);
     }
