@@ -1,3 +1,5 @@
+#include "tests/program_run.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -10,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-
-#include "tests/program_run.h"
 
 extern char** environ;
 

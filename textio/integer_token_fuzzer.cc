@@ -5,6 +5,8 @@
 // digits, and the standard library's std::from_chars decides the value and whether it fits. The
 // sanitizers catch any overflow or out-of-bounds access on the way.
 
+#include "textio/integer_token.h"
+
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "textio/integer_token.h"
 #include "textio/test_channels.h"
 
 namespace {

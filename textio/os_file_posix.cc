@@ -1,5 +1,7 @@
 // The platform layer on POSIX system calls (Linux and other Unix systems).
 
+#include "textio/os_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <cstdlib>
 
 #include "textio/open_inputs.h"
-#include "textio/os_file.h"
 
 namespace {
 
@@ -139,8 +140,9 @@ std::int32_t OsWrite(OsFile file, const char* data, std::int32_t count) {
   // The common case, kept short: the system takes all of it at once.
   ClearErrno();
   ssize_t done = write(static_cast<int>(file), data, static_cast<size_t>(count));
-  if (done == count) [[likely]]
+  if (done == count) [[likely]] {
     return 0;
+  }
   return FinishWrite(static_cast<int>(file), data, static_cast<size_t>(count), done);
 }
 

@@ -1,5 +1,7 @@
 // The POSIX platform layer on real files in a scratch directory.
 
+#include "textio/os_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,7 +10,6 @@
 
 #include "tests/scratch_dir.h"
 #include "textio/open_inputs.h"
-#include "textio/os_file.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The platform layer on the Win32 file calls, for the Windows console program.
 
-#include <cstdlib>
-
 #include "textio/os_file.h"
+
+#include <cstdlib>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
