@@ -530,12 +530,11 @@ TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
   ASSERT_TRUE(IsStop(texts_run, 27));
   ScratchDir dir;
   dir.Write(kIn, input);
-  const auto bound = static_cast<rlim_t>(limit);
-  RunResult run = RunIn(dir, {}, [bound] {
-    struct rlimit memory = {bound, bound};
-    setrlimit(RLIMIT_AS, &memory);
-    struct rlimit size = {65536, 65536};
-    setrlimit(RLIMIT_FSIZE, &size);
+  const ChildSetup memory = AddressSpaceLimit(static_cast<rlim_t>(limit));
+  const ChildSetup size = FileSizeLimit(65536);
+  RunResult run = RunIn(dir, {}, [&memory, &size] {
+    memory();
+    size();
   });
   EXPECT_TRUE(IsStop(run, 27));
   EXPECT_EQ(Tag(run), kEnumeratorTag) << run.out;
