@@ -6,7 +6,7 @@
 
 #include "bench/sink_os_file.h"
 #include "enumerator/partition_enumerator.h"
-#include "tests/stirling.h"
+#include "testsupport/stirling.h"
 #include "textio/text_channel.h"
 
 namespace {

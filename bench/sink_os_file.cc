@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "textio/os_file.h"
+#include "platform/os_file.h"
 
 namespace {
 std::uint64_t g_bytes_written = 0;
@@ -30,6 +30,10 @@ std::int32_t OsRead(OsFile, char*, std::int32_t, std::int32_t* count) {
 std::int32_t OsWrite(OsFile, const char*, std::int32_t count) {
   g_bytes_written += static_cast<std::uint64_t>(count);
   return 0;
+}
+
+std::int32_t OsWritePieces(OsFile file, const char* data, std::int32_t piece, std::int32_t pieces) {
+  return OsWriteEachPiece(file, data, piece, pieces);
 }
 
 std::int32_t OsClose(OsFile) { return 0; }

@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "enumerator/partition_text.h"
-#include "textio/os_file.h"
+#include "platform/os_file.h"
 #include "textio/text_channel.h"
 
 std::int32_t* BlockSize = nullptr;

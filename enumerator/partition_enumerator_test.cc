@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "enumerator/partition_text.h"
-#include "tests/same_bytes.h"
-#include "tests/stirling.h"
-#include "textio/test_channels.h"
+#include "testsupport/same_bytes.h"
+#include "testsupport/stirling.h"
+#include "testsupport/test_channels.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "enumerator/partition_text.h"
 
-#include "textio/os_file.h"
+#include "platform/os_file.h"
 
 PartitionTexts Texts;
 

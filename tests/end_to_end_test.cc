@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/program_run.h"
-#include "tests/same_bytes.h"
-#include "tests/stirling.h"
-#include "tests/stop_line.h"
+#include "testsupport/program_run.h"
+#include "testsupport/same_bytes.h"
+#include "testsupport/stirling.h"
+#include "testsupport/stop_line.h"
 
 namespace {
 

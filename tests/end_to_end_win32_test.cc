@@ -7,8 +7,8 @@
 #include <string>
 
 #include "tests/end_to_end.h"
-#include "tests/program_run.h"
-#include "tests/stop_line.h"
+#include "testsupport/program_run.h"
+#include "testsupport/stop_line.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <vector>
 
-#include "tests/program_run.h"
-#include "tests/stirling.h"
+#include "testsupport/program_run.h"
+#include "testsupport/stirling.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "textio/test_channels.h"
+#include "testsupport/test_channels.h"
 
 namespace {
 

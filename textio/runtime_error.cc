@@ -1,6 +1,6 @@
 #include "textio/runtime_error.h"
 
-#include "textio/os_file.h"
+#include "platform/os_file.h"
 #include "textio/text_channel.h"
 
 std::uint32_t CheckSiteCode(const char* file, std::uint32_t line) {

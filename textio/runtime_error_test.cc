@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "textio/test_channels.h"
+#include "testsupport/test_channels.h"
 
 namespace {
 

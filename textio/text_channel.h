@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "textio/os_file.h"
+#include "platform/os_file.h"
 #include "textio/runtime_error.h"
 
 // Output reaches the file in writes of this many characters, the last one of a run shorter.

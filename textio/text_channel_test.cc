@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/test_channels.h"
+#include "testsupport/test_channels.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // both sizes, the first offset at which they differ and a short excerpt of each around it,
 // rather than both texts whole (a listing may be megabytes).
 
-#ifndef TESTS_SAME_BYTES_H_
-#define TESTS_SAME_BYTES_H_
+#ifndef TESTSUPPORT_SAME_BYTES_H_
+#define TESTSUPPORT_SAME_BYTES_H_
 
 #include <gtest/gtest.h>
 
@@ -56,4 +56,4 @@ inline ::testing::AssertionResult SameBytes(const std::string& actual,
          << Excerpt(expected, from, at - from + kAfter) << "\"";
 }
 
-#endif  // TESTS_SAME_BYTES_H_
+#endif  // TESTSUPPORT_SAME_BYTES_H_

@@ -2,8 +2,8 @@
 // textio_fake). Files live in a map by name; single calls can be made to fail with a chosen code,
 // so tests can show what the channels do on each failure.
 
-#ifndef TEXTIO_FAKE_OS_FILE_H_
-#define TEXTIO_FAKE_OS_FILE_H_
+#ifndef TESTSUPPORT_FAKE_OS_FILE_H_
+#define TESTSUPPORT_FAKE_OS_FILE_H_
 
 #include <cstdint>
 #include <string>
@@ -65,4 +65,4 @@ inline constexpr std::int32_t kFakeIoErrorCode = 5;
 // The code that the fake reports for opening a missing file for reading.
 inline constexpr std::int32_t kFakeNoFileCode = 2;
 
-#endif  // TEXTIO_FAKE_OS_FILE_H_
+#endif  // TESTSUPPORT_FAKE_OS_FILE_H_

@@ -1,6 +1,6 @@
 // The platform layer on the Win32 file calls, for the Windows console program.
 
-#include "textio/os_file.h"
+#include "platform/os_file.h"
 
 #include <cstdlib>
 
@@ -78,6 +78,10 @@ std::int32_t OsRead(OsFile file, char* buffer, std::int32_t capacity, std::int32
 
 std::int32_t OsWrite(OsFile file, const char* data, std::int32_t count) {
   return WriteAll(ToHandle(file), data, count);
+}
+
+std::int32_t OsWritePieces(OsFile file, const char* data, std::int32_t piece, std::int32_t pieces) {
+  return OsWriteEachPiece(file, data, piece, pieces);
 }
 
 std::int32_t OsClose(OsFile file) {

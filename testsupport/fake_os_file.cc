@@ -1,4 +1,4 @@
-#include "textio/fake_os_file.h"
+#include "testsupport/fake_os_file.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "textio/os_file.h"
+#include "platform/os_file.h"
 
 namespace {
 
@@ -169,6 +169,10 @@ std::int32_t OsWrite(OsFile file, const char* data, std::int32_t count) {
     count -= take;
   }
   return 0;
+}
+
+std::int32_t OsWritePieces(OsFile file, const char* data, std::int32_t piece, std::int32_t pieces) {
+  return OsWriteEachPiece(file, data, piece, pieces);
 }
 
 std::int32_t OsClose(OsFile file) {

@@ -2,8 +2,8 @@
 // no share modes: before a file is opened for writing and cut, the platform layer asks here
 // whether it is one of the open inputs. No system calls; the platform layer fills in identities.
 
-#ifndef TEXTIO_OPEN_INPUTS_H_
-#define TEXTIO_OPEN_INPUTS_H_
+#ifndef PLATFORM_OPEN_INPUTS_H_
+#define PLATFORM_OPEN_INPUTS_H_
 
 #include <cstdint>
 
@@ -27,4 +27,4 @@ void ForgetOpenInput(std::intptr_t handle);
 // True when `identity` is the file of a recorded input.
 bool IsOpenInput(FileIdentity identity);
 
-#endif  // TEXTIO_OPEN_INPUTS_H_
+#endif  // PLATFORM_OPEN_INPUTS_H_

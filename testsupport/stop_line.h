@@ -1,14 +1,14 @@
 // Checks a run that stopped on an error, for the end-to-end tests.
 
-#ifndef TESTS_STOP_LINE_H_
-#define TESTS_STOP_LINE_H_
+#ifndef TESTSUPPORT_STOP_LINE_H_
+#define TESTSUPPORT_STOP_LINE_H_
 
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 
-#include "tests/program_run.h"
+#include "testsupport/program_run.h"
 
 // The run ended by exit; standard output is exactly the error line for `code` (modulo 256, right-
 // aligned, any location, CR LF); the status is the code modulo 256, or 255 when that is 0.
@@ -25,4 +25,4 @@ inline ::testing::AssertionResult IsStop(const RunResult& run, int code) {
   return ::testing::AssertionSuccess();
 }
 
-#endif  // TESTS_STOP_LINE_H_
+#endif  // TESTSUPPORT_STOP_LINE_H_

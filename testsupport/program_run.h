@@ -1,15 +1,15 @@
 // Runs the built program in a directory of its own, for the end-to-end tests. One source file
 // per system: program_run_posix.cc, program_run_win32.cc.
 
-#ifndef TESTS_PROGRAM_RUN_H_
-#define TESTS_PROGRAM_RUN_H_
+#ifndef TESTSUPPORT_PROGRAM_RUN_H_
+#define TESTSUPPORT_PROGRAM_RUN_H_
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "tests/scratch_dir.h"
+#include "testsupport/scratch_dir.h"
 
 struct RunResult {
   bool exited = false;     // ended through exit, not killed by a signal
@@ -51,4 +51,4 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
                      const std::vector<std::string>& environment = {},
                      const RunBounds& bounds = {});
 
-#endif  // TESTS_PROGRAM_RUN_H_
+#endif  // TESTSUPPORT_PROGRAM_RUN_H_

@@ -1,4 +1,4 @@
-#include "tests/program_run.h"
+#include "testsupport/program_run.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

@@ -1,6 +1,6 @@
 // The platform layer on POSIX system calls (Linux and other Unix systems).
 
-#include "textio/os_file.h"
+#include "platform/os_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "textio/open_inputs.h"
+#include "platform/open_inputs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/program_run.h"
+#include "testsupport/program_run.h"
 
 #include <fcntl.h>
 #include <poll.h>

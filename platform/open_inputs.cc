@@ -1,4 +1,4 @@
-#include "textio/open_inputs.h"
+#include "platform/open_inputs.h"
 
 namespace {
 

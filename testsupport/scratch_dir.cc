@@ -1,4 +1,4 @@
-#include "tests/scratch_dir.h"
+#include "testsupport/scratch_dir.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,11 +1,11 @@
 // Test support: the program's channels on the in-memory platform layer (fake_os_file.h).
 
-#ifndef TEXTIO_TEST_CHANNELS_H_
-#define TEXTIO_TEST_CHANNELS_H_
+#ifndef TESTSUPPORT_TEST_CHANNELS_H_
+#define TESTSUPPORT_TEST_CHANNELS_H_
 
 #include <string>
 
-#include "textio/fake_os_file.h"
+#include "testsupport/fake_os_file.h"
 #include "textio/text_channel.h"
 
 // Matches the eight location digits of the error line in a death test's expected output. Written
@@ -27,4 +27,4 @@ inline void OpenTestOutput(bool device = false) {
   OpenForWriting(OutputText);
 }
 
-#endif  // TEXTIO_TEST_CHANNELS_H_
+#endif  // TESTSUPPORT_TEST_CHANNELS_H_

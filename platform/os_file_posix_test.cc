@@ -1,6 +1,6 @@
 // The POSIX platform layer on real files in a scratch directory.
 
-#include "textio/os_file.h"
+#include "platform/os_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/scratch_dir.h"
-#include "textio/open_inputs.h"
+#include "platform/open_inputs.h"
+#include "testsupport/scratch_dir.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 // system's code for an I/O error, so a failure never reads as success. Short transfers and
 // interrupted calls are handled here, so a caller sees a write as either complete or failed.
 
-#ifndef TEXTIO_OS_FILE_H_
-#define TEXTIO_OS_FILE_H_
+#ifndef PLATFORM_OS_FILE_H_
+#define PLATFORM_OS_FILE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +45,16 @@ std::int32_t OsWrite(OsFile file, const char* data, std::int32_t count);
 // writes. Stops at the first piece that fails and returns its code.
 std::int32_t OsWritePieces(OsFile file, const char* data, std::int32_t piece, std::int32_t pieces);
 
+// OsWritePieces as a loop over OsWrite, for a layer that has no faster way to write a run of
+// pieces (the Windows one, the in-memory one of the tests, the benchmark's sink).
+inline std::int32_t OsWriteEachPiece(OsFile file, const char* data, std::int32_t piece,
+                                     std::int32_t pieces) {
+  for (std::int32_t i = 0; i < pieces; ++i, data += piece) {
+    if (std::int32_t code = OsWrite(file, data, piece); code != 0) return code;
+  }
+  return 0;
+}
+
 // Closes the file. The file is released even when the system reports an error.
 std::int32_t OsClose(OsFile file);
 
@@ -65,4 +75,4 @@ std::int32_t OsOutOfMemoryCode();
 // Ends the process with `status` (0 to 255).
 [[noreturn]] void OsExit(int status);
 
-#endif  // TEXTIO_OS_FILE_H_
+#endif  // PLATFORM_OS_FILE_H_

@@ -1,7 +1,7 @@
 // Stirling numbers of the second kind, computed apart from the program, for checking its counts.
 
-#ifndef TESTS_STIRLING_H_
-#define TESTS_STIRLING_H_
+#ifndef TESTSUPPORT_STIRLING_H_
+#define TESTSUPPORT_STIRLING_H_
 
 #include <cstdint>
 #include <vector>
@@ -33,4 +33,4 @@ inline std::uint64_t PartitionBytes(std::int64_t n, std::int64_t k) {
 // The size in bytes of the listing for 1 <= k <= n: S(n, k) partitions.
 inline std::uint64_t ListingBytes(int n, int k) { return Stirling2(n, k) * PartitionBytes(n, k); }
 
-#endif  // TESTS_STIRLING_H_
+#endif  // TESTSUPPORT_STIRLING_H_

@@ -1,7 +1,7 @@
 // A scratch directory for the end-to-end tests, the same on every system.
 
-#ifndef TESTS_SCRATCH_DIR_H_
-#define TESTS_SCRATCH_DIR_H_
+#ifndef TESTSUPPORT_SCRATCH_DIR_H_
+#define TESTSUPPORT_SCRATCH_DIR_H_
 
 #include <string>
 
@@ -36,4 +36,4 @@ class ScratchDir {
 long CurrentProcessId();
 bool ProcessMayBeRunning(long id);
 
-#endif  // TESTS_SCRATCH_DIR_H_
+#endif  // TESTSUPPORT_SCRATCH_DIR_H_
