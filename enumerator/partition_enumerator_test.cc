@@ -18,6 +18,7 @@
 #include "testsupport/same_bytes.h"
 #include "testsupport/stirling.h"
 #include "testsupport/test_channels.h"
+#include "textio/runtime_error.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "textio/runtime_error.h"
 
-#include "platform/os_file.h"
-#include "textio/text_channel.h"
 
 std::uint32_t CheckSiteCode(const char* file, std::uint32_t line) {
   // Only the last path component counts, so the value does not depend on where the tree was built.
@@ -42,15 +40,3 @@ int RuntimeErrorExitStatus(std::int32_t code) {
   int status = static_cast<int>(static_cast<std::uint32_t>(code) & 0xFFu);
   return status != 0 ? status : 255;
 }
-
-void StopWithRuntimeError(std::int32_t code, const char* file, std::uint32_t line) {
-  FlushQuietly(OutputText);
-  char text[kRuntimeErrorLineLength];
-  FormatRuntimeErrorLine(code, CheckSiteCode(file, line), text);
-  OsWriteStandardOutput(text, kRuntimeErrorLineLength);
-  CloseQuietly(InputText);
-  CloseQuietly(OutputText);
-  OsExit(RuntimeErrorExitStatus(code));
-}
-
-void EndProgram() { OsExit(0); }

@@ -1,9 +1,6 @@
-// The orderly stop of the program: one error line on standard output and an exit status.
-//
-// StopWithRuntimeError is the only way the program ends after a failure. It writes out what the
-// output channel still buffers, shows "Runtime error CCC at LLLLLLLL" (the code modulo 256 and the
-// place of the failed check), closes both channels and exits. EndProgram is the normal end; no
-// other code of the program ends the process.
+// The run-time error line and exit status of the orderly stop (StopWithRuntimeError, in
+// text_channel.h): "Runtime error CCC at LLLLLLLL", the code modulo 256 and the place of the
+// failed check. Pure functions: no channel, no file, no system call.
 
 #ifndef TEXTIO_RUNTIME_ERROR_H_
 #define TEXTIO_RUNTIME_ERROR_H_
@@ -25,14 +22,5 @@ void FormatRuntimeErrorLine(std::int32_t code, std::uint32_t site,
 // The exit status for `code`: its low 8 bits, or 255 when those are 0, so that a failure never
 // ends with the status of success.
 int RuntimeErrorExitStatus(std::int32_t code);
-
-// Ends the process after a failure with `code`, showing the place `file`:`line` (by default the
-// caller's; the builtins give the call site, as std::source_location would, on every compiler we
-// build with). Never returns.
-[[noreturn]] void StopWithRuntimeError(std::int32_t code, const char* file = __builtin_FILE(),
-                                       std::uint32_t line = __builtin_LINE());
-
-// Ends the process with status 0 after a normal run.
-[[noreturn]] void EndProgram();
 
 #endif  // TEXTIO_RUNTIME_ERROR_H_

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "testsupport/test_channels.h"
+#include "textio/text_channel.h"
 
 namespace {
 

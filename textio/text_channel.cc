@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "textio/integer_token.h"
+#include "textio/runtime_error.h"
 
 TextChannel InputText;
 TextChannel OutputText;
@@ -261,3 +262,15 @@ void CloseQuietly(TextChannel& channel) {
 }
 
 void RecordOutOfMemory() { Record(OsOutOfMemoryCode()); }
+
+void StopWithRuntimeError(std::int32_t code, const char* file, std::uint32_t line) {
+  FlushQuietly(OutputText);
+  char text[kRuntimeErrorLineLength];
+  FormatRuntimeErrorLine(code, CheckSiteCode(file, line), text);
+  OsWriteStandardOutput(text, kRuntimeErrorLineLength);
+  CloseQuietly(InputText);
+  CloseQuietly(OutputText);
+  OsExit(RuntimeErrorExitStatus(code));
+}
+
+void EndProgram() { OsExit(0); }

@@ -27,7 +27,6 @@
 #include <cstring>
 
 #include "platform/os_file.h"
-#include "textio/runtime_error.h"
 
 // Output reaches the file in writes of this many characters, the last one of a run shorter.
 inline constexpr std::int32_t kChannelBufferSize = 128;
@@ -137,6 +136,18 @@ void CloseQuietly(TextChannel& channel);
 
 // Records the system's code for memory that it cannot give, as a failed operation does.
 void RecordOutOfMemory();
+
+// Ends the process after a failure with `code`: writes out what OutputText still holds (unless a
+// write to it has failed), writes the error line for the code and the place `file`:`line` (by
+// default the caller's; the builtins give the call site, as std::source_location would, on every
+// compiler we build with) straight to standard output, closes both channels, ignoring every
+// failure, and exits with the code's low 8 bits, or 255 when those are 0 (runtime_error.h). The
+// only way the program ends after a failure. Never returns.
+[[noreturn]] void StopWithRuntimeError(std::int32_t code, const char* file = __builtin_FILE(),
+                                       std::uint32_t line = __builtin_LINE());
+
+// Ends the process with status 0 after a normal run; no other code of the program ends it.
+[[noreturn]] void EndProgram();
 
 // Ends the process through StopWithRuntimeError when an operation has failed; otherwise returns.
 // The error line names the place of this call.
