@@ -170,9 +170,10 @@ std::vector<Partition> ParseListing(const std::string& text, std::int32_t k) {
 
 // The block number of each element, 1 .. n.
 std::vector<int> BlockNumbers(const Partition& partition, int n) {
-  std::vector<int> number(n + 1, 0);
+  std::vector<int> number(static_cast<std::size_t>(n) + 1, 0);
   for (std::size_t b = 0; b < partition.size(); ++b) {
-    for (std::int32_t e : partition[b]) number[e] = static_cast<int>(b + 1);
+    for (std::int32_t e : partition[b])
+      number[static_cast<std::size_t>(e)] = static_cast<int>(b + 1);
   }
   return number;
 }
@@ -244,7 +245,7 @@ TEST(PartitionEnumerator, ListsEveryPartitionOnceInCanonicalFormAndSearchOrder) 
     std::set<Partition> seen;
     std::vector<int> previous;
     for (const Partition& p : groups) {
-      std::vector<bool> placed(n + 1, false);
+      std::vector<bool> placed(static_cast<std::size_t>(n) + 1, false);
       for (std::size_t b = 0; b < p.size(); ++b) {
         ASSERT_FALSE(p[b].empty());
         if (b > 0) {
@@ -252,14 +253,14 @@ TEST(PartitionEnumerator, ListsEveryPartitionOnceInCanonicalFormAndSearchOrder) 
         }
         for (std::size_t i = 0; i < p[b].size(); ++i) {
           std::int32_t e = p[b][i];
-          ASSERT_TRUE(e >= 1 && e <= n && !placed[e]) << "element " << e;
-          placed[e] = true;
+          ASSERT_TRUE(e >= 1 && e <= n && !placed[static_cast<std::size_t>(e)]) << "element " << e;
+          placed[static_cast<std::size_t>(e)] = true;
           if (i > 0) {
             ASSERT_LT(p[b][i - 1], e);
           }
         }
       }
-      for (int e = 1; e <= n; ++e) {
+      for (std::size_t e = 1; e <= static_cast<std::size_t>(n); ++e) {
         ASSERT_TRUE(placed[e]) << "element " << e << " missing";
       }
       ASSERT_TRUE(seen.insert(p).second);
@@ -536,16 +537,19 @@ TEST(PartitionEnumerator, LevelTextsSpanningStatementsMatchElementWrites) {
 // element a block), written element by element; and 8 into 7 blocks, one statement of level
 // texts that is exactly seven buffers.
 TEST(PartitionEnumerator, OutputEndingOnAFullBufferIsWrittenAtOnce) {
-  std::int32_t n = 1;
-  while (PartitionBytes(n, n) < static_cast<std::uint64_t>(kChannelBufferSize)) ++n;
-  ASSERT_EQ(PartitionBytes(n, n), static_cast<std::uint64_t>(kChannelBufferSize));
+  std::int32_t one_buffer = 1;  // elements, one a block, whose partition is one buffer
+  while (PartitionBytes(one_buffer, one_buffer) < static_cast<std::uint64_t>(kChannelBufferSize)) {
+    ++one_buffer;
+  }
+  ASSERT_EQ(PartitionBytes(one_buffer, one_buffer), static_cast<std::uint64_t>(kChannelBufferSize));
   ASSERT_EQ(ListingBytes(8, 7) % kChannelBufferSize, 0u);
   ASSERT_LE(ListingBytes(8, 7), static_cast<std::uint64_t>(kMaxDirectWrite));
   ASSERT_TRUE(LevelTextsFit(8, 7));
-  for (auto [n, k] : {std::pair{n, n}, {8, 7}}) {
+  for (auto [n, k] : {std::pair{one_buffer, one_buffer}, {8, 7}}) {
     SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k));
     const auto writes = static_cast<int>(ListingBytes(n, k) / kChannelBufferSize);
-    EXPECT_EQ(RunSearch(n, k).writes, std::vector<std::int32_t>(writes, kChannelBufferSize));
+    EXPECT_EQ(RunSearch(n, k).writes,
+              std::vector<std::int32_t>(static_cast<std::size_t>(writes), kChannelBufferSize));
     SearchRun run = RunSearch(n, k, {.fail_write = writes});
     EXPECT_EQ(run.status, 5);
     EXPECT_EQ(Site(run).substr(0, 4), EnumeratorTag()) << run.stop_line;

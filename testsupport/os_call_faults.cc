@@ -151,7 +151,8 @@ ssize_t read(int fd, void* buffer, size_t count) {
 ssize_t write(int fd, const void* data, size_t count) {
   if (const Fault* fault = Fails(kWrite, fd)) {
     if (fault->result < 0) return fault->result;
-    const size_t part = static_cast<size_t>(fault->result) < count ? fault->result : count;
+    const size_t asked = static_cast<size_t>(fault->result);
+    const size_t part = asked < count ? asked : count;
     return part == 0 ? 0 : syscall(SYS_write, fd, data, part);
   }
   return syscall(SYS_write, fd, data, count);

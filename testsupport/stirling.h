@@ -10,12 +10,15 @@
 // S(n, k) = k S(n-1, k) + S(n-1, k-1). Exact while it fits in 64 bits.
 inline std::uint64_t Stirling2(int n, int k) {
   if (n < 0 || k < 0 || k > n) return 0;
-  std::vector<std::vector<std::uint64_t>> s(n + 1, std::vector<std::uint64_t>(k + 1, 0));
+  const auto rows = static_cast<std::size_t>(n);
+  const auto columns = static_cast<std::size_t>(k);
+  std::vector<std::vector<std::uint64_t>> s(rows + 1, std::vector<std::uint64_t>(columns + 1, 0));
   s[0][0] = 1;
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= k && j <= i; ++j) s[i][j] = j * s[i - 1][j] + s[i - 1][j - 1];
+  for (std::size_t i = 1; i <= rows; ++i) {
+    for (std::size_t j = 1; j <= columns && j <= i; ++j)
+      s[i][j] = j * s[i - 1][j] + s[i - 1][j - 1];
   }
-  return s[n][k];
+  return s[rows][columns];
 }
 
 // The size in bytes of one partition of n into k blocks (1 <= k <= n): each element once (its

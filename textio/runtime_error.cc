@@ -1,6 +1,5 @@
 #include "textio/runtime_error.h"
 
-
 std::uint32_t CheckSiteCode(const char* file, std::uint32_t line) {
   // Only the last path component counts, so the value does not depend on where the tree was built.
   const char* base = file;

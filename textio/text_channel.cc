@@ -15,7 +15,7 @@ std::int32_t PendingIoError = 0;
 
 constexpr std::array<char8_t, 200> kDigitPairs = [] {
   std::array<char8_t, 200> pairs{};
-  for (int value = 0; value < 100; ++value) {
+  for (std::size_t value = 0; value < 100; ++value) {
     pairs[2 * value] = static_cast<char8_t>(u8'0' + value / 10);
     pairs[2 * value + 1] = static_cast<char8_t>(u8'0' + value % 10);
   }

@@ -369,9 +369,10 @@ TEST_F(TextChannelTest, DirectWriteEndingOnAFullBufferIsWrittenAtOnce) {
     OpenOutput();
     WriteChars(c.held);
     PutDirectWrite(std::string(static_cast<std::size_t>(c.size), 'r'));
-    const std::vector<std::int32_t> full((c.held + c.size) / 128, 128);
+    const std::vector<std::int32_t> full(static_cast<std::size_t>(c.held + c.size) / 128, 128);
     EXPECT_EQ(FakeOsWriteSizes(), full);
-    EXPECT_EQ(FakeOsFileContent("out"), Chars(0, c.held) + std::string(c.size, 'r'));
+    EXPECT_EQ(FakeOsFileContent("out"),
+              Chars(0, c.held) + std::string(static_cast<std::size_t>(c.size), 'r'));
     Close(OutputText);
     EXPECT_EQ(FakeOsWriteSizes(), full);  // nothing was left for the close
   }
