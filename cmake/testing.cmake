@@ -1,0 +1,39 @@
+# GoogleTest, and partitions_test(), which turns one test source into one CTest entry per case.
+if(CMAKE_CROSSCOMPILING)
+  # No prebuilt GoogleTest for the target: build it from Debian's googletest sources. Its own
+  # warnings (some cross compilers find one in gtest.cc) are not ours to fail on.
+  set(PARTITIONS_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for cross builds")
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${PARTITIONS_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL)  # defines GTest::gtest
+  set_target_properties(gtest gtest_main PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+else()
+  find_package(GTest REQUIRED)
+endif()
+include(GoogleTest)
+
+# Tests that need much disk or memory (more than some tens of MB) are the cases of suites whose
+# names end in "Heavy"; they carry the label heavy, and a build machine with little room can
+# leave them out of the test list.
+option(PARTITIONS_HEAVY_TESTS "List the tests that need much disk or memory (label heavy)" ON)
+
+# partitions_test(NAME SOURCES... LIBS libs... [NO_DISCOVERY]): one GoogleTest binary, each case
+# a CTest test, heavy ones with the label heavy. The cases are listed when CTest runs them, not
+# when the binary is built: a build runs no program of its target (a cross build's would need
+# its emulator, Wine say, with the settings that only the test command gives). NO_DISCOVERY
+# builds the binary alone, for cases registered by name.
+function(partitions_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "NO_DISCOVERY" "" "LIBS")
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE partitions_common ${ARG_LIBS} GTest::gtest
+                        GTest::gtest_main)
+  if(ARG_NO_DISCOVERY)
+    return()
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       TEST_FILTER "-*Heavy.*")
+  if(PARTITIONS_HEAVY_TESTS)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         TEST_FILTER "*Heavy.*" PROPERTIES LABELS heavy)
+  endif()
+endfunction()
