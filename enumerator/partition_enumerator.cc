@@ -209,8 +209,8 @@ void MakeRoom(std::ptrdiff_t bytes) {
 }
 
 // Partitions that n's joins complete, rows [row, last) of them, into `out`: `base` (level n - 1,
-// `length` bytes) with n's text put in where line `row` ends, one after another. `line_end` is
-// where line `row - 1`'s CR LF ends in the base (0 for row 1), and moves on to line `last - 1`'s.
+// `length` bytes) with n's text put in where line `row` ends, one after another. `line_start` is
+// where line `row` starts in the base (0 for row 1), and moves on to where line `last` starts.
 // Returns the end of the text. The numbers the loop reads more than once are in locals, which
 // the stores into the channel's buffer cannot change, so the compiler keeps them in registers.
 template <int Units>
@@ -218,19 +218,19 @@ template <int Units>
                                                         std::ptrdiff_t length,
                                                         const ElementText& element,
                                                         std::int64_t row, std::int64_t last,
-                                                        std::ptrdiff_t& line_end) {
+                                                        std::ptrdiff_t& line_start) {
   const std::int32_t* line_length = Texts.line_length;
   const std::ptrdiff_t inserted = element.length;
   const std::ptrdiff_t size = length + inserted;
   const ElementText text = element;
-  std::ptrdiff_t cut = line_end;
+  std::ptrdiff_t line = line_start;
   for (; row < last; ++row) {
-    cut += line_length[row];
+    const std::ptrdiff_t cut = LineEndOf(line, line_length[row]);
     InsertText<Units>(out, base, length, cut, text, inserted);
     out += size;
-    cut += 2;
+    line = LineAfter(cut);
   }
-  line_end = cut;
+  line_start = line;
   return out;
 }
 
@@ -239,28 +239,28 @@ template <int Units>
 [[gnu::always_inline]] inline void WriteJoinsOfLast(const char8_t* base, std::ptrdiff_t length,
                                                     const ElementText& text, std::int64_t k) {
   const std::ptrdiff_t size = length + text.length;
-  std::ptrdiff_t cut = 0;
+  std::ptrdiff_t line = 0;  // where the next line starts in the base
   if constexpr (Units == 0) {
     if (size > kMaxDirectWrite) {  // each partition spans statements: its parts in turn
       for (std::int64_t row = 1; row <= k; ++row) {
-        cut += Texts.line_length[row];
+        const std::ptrdiff_t cut = LineEndOf(line, Texts.line_length[row]);
         PutText(base, cut);
         PutText(text.text, text.length);
         PutText(base + cut, length - cut);
-        cut += 2;
+        line = LineAfter(cut);
       }
       return;
     }
   }
   if (k * size <= kMaxDirectWrite) {  // all in one statement: one look for room
     MakeRoom(k * size);
-    g_statement.out = InsertAtLineEnds<Units>(g_statement.out, base, length, text, 1, k + 1, cut);
+    g_statement.out = InsertAtLineEnds<Units>(g_statement.out, base, length, text, 1, k + 1, line);
     return;
   }
   for (std::int64_t row = 1; row <= k; ++row) {
     MakeRoom(size);
     g_statement.out =
-        InsertAtLineEnds<Units>(g_statement.out, base, length, text, row, row + 1, cut);
+        InsertAtLineEnds<Units>(g_statement.out, base, length, text, row, row + 1, line);
   }
 }
 
@@ -276,8 +276,9 @@ struct FromLevelTexts {
   static void Open(std::int64_t row, std::int64_t x) {
     const ElementText& text = Texts.element[x];
     const std::ptrdiff_t length = Texts.level_length[x - 1];
-    InsertText<0>(Texts.Level(x), Texts.Level(x - 1), length, length - 2, text, text.length + 2);
-    Texts.level_length[x] = static_cast<std::int32_t>(length + text.length + 2);
+    const std::ptrdiff_t line = text.length + kLineEndBytes;
+    InsertText<0>(Texts.Level(x), Texts.Level(x - 1), length, length - kLineEndBytes, text, line);
+    Texts.level_length[x] = static_cast<std::int32_t>(length + line);
     Texts.line_length[row] = text.length;
   }
   static void Join(std::int64_t row, std::int64_t x) {
@@ -311,14 +312,14 @@ struct FromLevelTexts {
     Texts.level_length[x] = static_cast<std::int32_t>(length);
     const char8_t* base = Texts.Level(x - 1);
     char8_t* level = Texts.Level(x);
-    std::ptrdiff_t cut = 0;  // where line `row`'s CR LF starts in the base
+    std::ptrdiff_t line = 0;  // where line `row` starts in the base
     for (std::int64_t row = 1; row <= opened; ++row) {
-      cut += Texts.line_length[row];
+      const std::ptrdiff_t cut = LineEndOf(line, Texts.line_length[row]);
       InsertText<Units>(level, base, base_length, cut, text, text.length);
       Texts.line_length[row] += text.length;
       PlaceLast(opened, n, k);
       Texts.line_length[row] -= text.length;
-      cut += 2;
+      line = LineAfter(cut);
     }
   }
 
@@ -327,16 +328,16 @@ struct FromLevelTexts {
   // 1, 2, ... in turn, each after the join before has been left, so line `row` ends one CR LF
   // and its own elements after the place where x was put in last.
   static std::ptrdiff_t JoinCut(std::int64_t row, std::int64_t x) {
-    std::ptrdiff_t cut = row == 1 ? Texts.line_length[1]
-                                  : Texts.level_cut[x] + 2 + std::ptrdiff_t{Texts.line_length[row]};
+    const std::ptrdiff_t line = row == 1 ? 0 : LineAfter(Texts.level_cut[x]);
+    const std::ptrdiff_t cut = LineEndOf(line, Texts.line_length[row]);
     assert(cut == LineEnd(row));
     return cut;
   }
-  // Where line `row`'s CR LF starts in a level's text, summed.
+  // Where line `row`'s CR LF starts in a level's text, walked from the first line.
   [[maybe_unused]] static std::ptrdiff_t LineEnd(std::int64_t row) {
-    std::ptrdiff_t end = Texts.line_length[row];
-    for (std::int64_t r = 1; r < row; ++r) end += Texts.line_length[r] + 2;
-    return end;
+    std::ptrdiff_t line = 0;
+    for (std::int64_t r = 1; r < row; ++r) line = LineAfter(LineEndOf(line, Texts.line_length[r]));
+    return LineEndOf(line, Texts.line_length[row]);
   }
   // Every move of n from level n - 1: the partitions are written. Inline, since most of the
   // search's steps are these.

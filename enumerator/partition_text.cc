@@ -6,12 +6,6 @@ PartitionTexts Texts;
 
 namespace {
 
-std::int64_t DecimalDigits(std::int64_t value) {
-  std::int64_t digits = 1;
-  for (; value >= 10; value /= 10) ++digits;
-  return digits;
-}
-
 std::uint64_t RoundUp(std::uint64_t bytes) {
   constexpr std::uint64_t kUnit = sizeof(ElementText);
   return (bytes + kUnit - 1) / kUnit * kUnit;
@@ -20,8 +14,10 @@ std::uint64_t RoundUp(std::uint64_t bytes) {
 }  // namespace
 
 std::int64_t PartitionTextBytes(std::int64_t n, std::int64_t k, std::int64_t cap) {
-  std::int64_t bytes = 2 * (k + 1);
-  for (std::int64_t x = 1; x <= n && bytes <= cap; ++x) bytes += DecimalDigits(x) + 1;
+  std::int64_t bytes = kLineEndBytes * (k + 1);
+  for (std::int64_t x = 1; x <= n && bytes <= cap; ++x) {
+    bytes += DecimalLength(static_cast<std::uint32_t>(x)) + 1;
+  }
   return bytes;
 }
 
@@ -46,9 +42,8 @@ struct TextsLayout {
 TextsLayout LayoutFor(std::int64_t n, std::int64_t k, std::int64_t most) {
   const auto count = static_cast<std::uint64_t>(n + 1);
   TextsLayout layout;
-  // A level holds at most a partition's bytes, plus the room for an element's whole store and
-  // for the copies that read and write past a text's end.
-  layout.stride = RoundUp(static_cast<std::uint64_t>(most) + sizeof(ElementText) + kCopyOverrun);
+  // A level holds at most a partition's bytes.
+  layout.stride = LevelStride(static_cast<std::uint64_t>(most));
   layout.levels = count * layout.stride;
   layout.level_lengths = RoundUp(count * sizeof(std::int32_t));
   layout.line_lengths = RoundUp(static_cast<std::uint64_t>(k + 1) * sizeof(std::int32_t));
@@ -92,7 +87,7 @@ bool ReservePartitionTexts(std::int64_t n, std::int64_t k) {
     std::memcpy(text.text + digits, u8" \r\n", 3);
     text.length = static_cast<std::uint8_t>(digits + 1);
   }
-  std::memcpy(Texts.Level(0), u8"\r\n", 2);
-  Texts.level_length[0] = 2;
+  std::memcpy(Texts.Level(0), u8"\r\n", kLineEndBytes);
+  Texts.level_length[0] = kLineEndBytes;
   return true;
 }

@@ -20,6 +20,9 @@
 
 #include "textio/text_channel.h"
 
+// Every line of the listing ends with CR LF.
+inline constexpr std::ptrdiff_t kLineEndBytes = 2;
+
 // An element's text, stored whole so that it is put in with one store of fixed size.
 struct ElementText {
   char8_t text[15];     // digits, space, CR, LF, then zeros
@@ -27,18 +30,33 @@ struct ElementText {
 };
 static_assert(sizeof(ElementText) == 16);
 
-// Copies of fixed size are whole numbers of kCopyUnit bytes, at most kMaxCopyUnits of them; copies
-// of any size go in steps of kCopyStep. Either way a copy may read and write up to kCopyOverrun
-// bytes past the end of its text, which every text's storage and the channel's slack allow.
+// The rules that let the copies run without bounds checks, stated here once:
+// - A copy of fixed size is a whole number of kCopyUnit bytes, at most kMaxCopyUnits of them; a
+//   copy of any size moves two kCopyStep blocks and then, past 2 * kCopyStep bytes, the rest.
+//   Either way it may read and write up to kCopyOverrun bytes past the end of its text.
+// - An element's text is stored whole (sizeof(ElementText) bytes) where it is put in.
+// - So a text's storage keeps kTextRoom bytes after its longest text (LevelStride), and a
+//   statement in the channel may overrun its end by as much as the channel's slack allows.
 inline constexpr std::ptrdiff_t kCopyUnit = 16;
 inline constexpr int kMaxCopyUnits = 4;
 inline constexpr std::ptrdiff_t kCopyStep = 32;
 inline constexpr std::ptrdiff_t kCopyOverrun = kMaxCopyUnits * kCopyUnit;
-static_assert(kCopyStep <= kCopyOverrun);
+inline constexpr std::ptrdiff_t kTextRoom = sizeof(ElementText) + kCopyOverrun;
+static_assert(2 * kCopyStep <= kCopyOverrun);  // a copy of any size overruns no further
 static_assert(kCopyOverrun <= kDirectWriteSlack);
+static_assert(sizeof(ElementText) <= kCopyOverrun);  // an element's store, at most a text's end
 
-// The bytes of a partition of n into k blocks: every element's text and k + 1 line ends. Counted
-// only as far as `cap` + 1, so any n is quick.
+// The bytes from one level to the next for levels of at most `longest` bytes: room for the
+// longest and kTextRoom after it, in whole elements' stores.
+constexpr std::uint64_t LevelStride(std::uint64_t longest) {
+  constexpr std::uint64_t kUnit = sizeof(ElementText);
+  return (longest + kTextRoom + kUnit - 1) / kUnit * kUnit;
+}
+static_assert(LevelStride(0) >= kTextRoom && LevelStride(1) % sizeof(ElementText) == 0);
+
+// The bytes of a partition of n into k blocks: every element's text and k + 1 line ends. Counting
+// stops once the bytes pass `cap` (the result is then above `cap`, but not exact), so any n is
+// quick.
 std::int64_t PartitionTextBytes(std::int64_t n, std::int64_t k, std::int64_t cap);
 
 // The most memory that the texts of one search may take. They grow with n times a partition's
@@ -50,11 +68,11 @@ inline constexpr std::int64_t kMaxPartitionTextsBytes = std::int64_t{256} << 20;
 std::int64_t PartitionTextsBytes(std::int64_t n, std::int64_t k);
 
 // The copy units for texts of at most `longest` bytes that end in two line ends: the fewest units
-// that hold any part of such a text before or after a line's end (at most longest - 2 bytes), or
-// 0 (copies of any size) when even kMaxCopyUnits do not.
+// that hold any part of such a text before or after a line's end (at most longest - kLineEndBytes
+// bytes), or 0 (copies of any size) when even kMaxCopyUnits do not.
 constexpr int CopyUnitsFor(std::ptrdiff_t longest) {
   for (int units = 1; units <= kMaxCopyUnits; ++units) {
-    if (longest - 2 <= units * kCopyUnit) return units;
+    if (longest - kLineEndBytes <= units * kCopyUnit) return units;
   }
   return 0;
 }
@@ -63,7 +81,8 @@ constexpr int CopyUnitsFor(std::ptrdiff_t longest) {
 
 // Copies `bytes` from `from` to `to`. With Units > 0 it copies Units * kCopyUnit bytes whatever
 // `bytes` is (at most that many): a few vector moves and no branch, where a loop would become a
-// call. With Units = 0 any `bytes`, in steps of kCopyStep, one step at least.
+// call. With Units = 0 any `bytes`: one or two moves of kCopyStep, and past 2 * kCopyStep bytes
+// a plain copy of the rest.
 template <int Units>
 void CopyText(char8_t* to, const char8_t* from, std::ptrdiff_t bytes) {
   assert(bytes >= 0);
@@ -100,8 +119,8 @@ struct PartitionTexts {
   std::int32_t* level_length = nullptr;  // [x]: bytes of level x
   // [x]: where x's text was last put in to make level x by a join. The search joins x to blocks
   // 1, 2, ... in turn, so the next join's place is found from it without summing the lines
-  // before: a join then costs the same for any number of blocks (summing, 500 into 499 blocks
-  // takes 17 % more instructions).
+  // before: a join then costs the same for any number of blocks (summing, the first 20 MB of
+  // 500 into 499 blocks took 17 % more instructions, the whole listing 1 %).
   std::int32_t* level_cut = nullptr;
   std::int32_t* line_length = nullptr;  // [r]: bytes of block r's elements, without the CR LF
   ElementText* element = nullptr;       // [x]: the text of element x, 1 .. n
@@ -109,6 +128,15 @@ struct PartitionTexts {
   char8_t* Level(std::int64_t x) const { return levels + x * stride; }
 };
 extern PartitionTexts Texts;
+
+// Where a line's CR LF starts in a level's text, for a line that starts at `line_start` and
+// holds `line_bytes` of elements (Texts.line_length[row]); and where the line after it starts, one
+// line end on. Every walk over a level's lines steps so. The lengths are passed in rather than
+// read here, so that a loop can keep Texts.line_length in a register across its copies.
+inline std::ptrdiff_t LineEndOf(std::ptrdiff_t line_start, std::int32_t line_bytes) {
+  return line_start + line_bytes;
+}
+inline std::ptrdiff_t LineAfter(std::ptrdiff_t line_end) { return line_end + kLineEndBytes; }
 
 // Takes the texts for n and k, in place of any earlier ones: element texts rendered, level 0 set
 // (the closing CR LF alone). False when the memory cannot be had; the texts are then empty.

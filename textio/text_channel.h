@@ -175,10 +175,16 @@ extern const std::array<char8_t, 200> kDigitPairs;
 // The most characters a 32-bit integer takes in decimal: ten digits, and a minus sign.
 inline constexpr std::ptrdiff_t kMaxIntegerText = 11;
 
+// The number of decimal digits of `value`.
+inline std::ptrdiff_t DecimalLength(std::uint32_t value) {
+  std::ptrdiff_t length = 1;
+  for (; value >= 10; value /= 10) ++length;
+  return length;
+}
+
 // Stores the decimal digits of `value` at `out`, two at a time from the last; returns their count.
 inline std::ptrdiff_t PutDecimal(char8_t* out, std::uint32_t value) {
-  std::ptrdiff_t length = 1;
-  for (std::uint32_t rest = value; rest >= 10; rest /= 10) ++length;
+  const std::ptrdiff_t length = DecimalLength(value);
   char8_t* at = out + length;
   for (; value >= 100; value /= 100) {
     at -= 2;
