@@ -37,7 +37,8 @@ std::int32_t OsOpenForWriting(const char* name, OsFile* file);
 std::int32_t OsRead(OsFile file, char* buffer, std::int32_t capacity, std::int32_t* count);
 
 // Writes all `count` bytes: a partial transfer is continued, an interrupted call retried. Fails
-// only when the system refuses a call; what was transferred before the refusal stays written.
+// when the system refuses a call, or when a call takes nothing of a non-empty write (no progress:
+// the system's code for an I/O error, never a loop); what was transferred before stays written.
 std::int32_t OsWrite(OsFile file, const char* data, std::int32_t count);
 
 // Writes `pieces` pieces of `piece` bytes each, one after another from `data`, each piece with a

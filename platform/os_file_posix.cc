@@ -18,7 +18,10 @@ namespace {
 // sets no error number (a wrapper or shim may) is told from one left over by an earlier call.
 // A failed call must never read as success: one without an error number counts as an I/O error.
 void ClearErrno() { errno = 0; }
-int FailureCode() { return errno != 0 ? errno : EIO; }
+int FailureCode() {
+  const int error = errno;
+  return error != 0 ? error : EIO;
+}
 
 // Makes `call`, a system call that fails with a negative result, with errno cleared, and again
 // each time a signal interrupts it. Returns its last result.
@@ -137,17 +140,12 @@ std::int32_t OsRead(OsFile file, char* buffer, std::int32_t capacity, std::int32
 
 std::int32_t OsWrite(OsFile file, const char* data, std::int32_t count) {
   if (count <= 0) return 0;
-  // The common case, kept short: the system takes all of it at once.
-  ClearErrno();
-  ssize_t done = write(static_cast<int>(file), data, static_cast<size_t>(count));
-  if (done == count) [[likely]] {
-    return 0;
-  }
-  return FinishWrite(static_cast<int>(file), data, static_cast<size_t>(count), done);
+  return OsWritePieces(file, data, count, 1);
 }
 
 std::int32_t OsWritePieces(OsFile file, const char* data, std::int32_t piece, std::int32_t pieces) {
-  // OsWrite's loop with the system call inline: the common path of the program's output.
+  // The common case, kept short and with the system call inline: the system takes each piece
+  // whole at once. Anything else goes on in FinishWrite.
   int fd = static_cast<int>(file);
   size_t size = static_cast<size_t>(piece);
   for (std::int32_t i = 0; i < pieces; ++i, data += size) {

@@ -126,6 +126,21 @@ int PeekChar(TextChannel& channel) {
   return c;
 }
 
+// Opens the channel's file through `open`, the platform's call for `mode`, and sets the state
+// that both modes share. False when the open failed: its code is recorded and the channel stays
+// closed.
+bool OpenFile(TextChannel& channel, ChannelMode mode, std::int32_t (*open)(const char*, OsFile*)) {
+  OsFile file = kOsNoFile;
+  if (std::int32_t code = open(channel.name, &file); code != 0) {
+    Record(code);
+    return false;
+  }
+  channel.file = file;
+  channel.mode = mode;
+  channel.position = 0;
+  return true;
+}
+
 }  // namespace
 
 void PrepareProcess() {
@@ -138,31 +153,15 @@ void Bind(TextChannel& channel, const char* name) {
 }
 
 void OpenForReading(TextChannel& channel) {
-  OsFile file = kOsNoFile;
-  std::int32_t code = OsOpenForReading(channel.name, &file);
-  if (code != 0) {
-    Record(code);
-    return;
-  }
-  channel.file = file;
-  channel.mode = ChannelMode::kReading;
-  channel.position = 0;
+  if (!OpenFile(channel, ChannelMode::kReading, OsOpenForReading)) return;
   channel.count = 0;
   channel.data_ended = false;
 }
 
 void OpenForWriting(TextChannel& channel) {
-  OsFile file = kOsNoFile;
-  std::int32_t code = OsOpenForWriting(channel.name, &file);
-  if (code != 0) {
-    Record(code);
-    return;
-  }
-  channel.file = file;
-  channel.mode = ChannelMode::kWriting;
-  channel.position = 0;
+  if (!OpenFile(channel, ChannelMode::kWriting, OsOpenForWriting)) return;
   channel.write_failed = false;
-  channel.flush_each_write = OsIsCharacterDevice(file);
+  channel.flush_each_write = OsIsCharacterDevice(channel.file);
   SetInlineEnd(channel);
 }
 
