@@ -6,10 +6,20 @@
 #include "platform/os_file.h"
 #include "textio/text_channel.h"
 
+namespace {
+
+// The search's tables, process-wide and the search's alone. BlockSize[r], r = 1 .. rows: the
+// number of elements block r holds now. BlockTable: row r, slot s (both from 1) at
+// BlockTable[(r - 1) * slots + (s - 1)], block r's elements in the order they were placed.
+// min(n, k) rows (no other row is ever opened) of n - k + 1 slots (no block can hold more when
+// 1 <= k <= n; one slot when k > n). Backtracking only decrements a count; the stale slots are
+// never written out. Null until the first search.
 std::int32_t* BlockSize = nullptr;
 std::int32_t* BlockTable = nullptr;
 
-namespace {
+// Writes rows 1 .. k of the tables as one group: a line per row (a row never opened gives an
+// empty line), then the closing empty line. With k <= 0 only the closing empty line.
+void WritePartition(std::int32_t k);
 
 // The search's storage, one allocation of zeroed memory from the platform layer: BlockSize
 // (rows + 1 entries, entry 0 unused), BlockTable (rows * slots) and the search path (one entry
@@ -380,18 +390,6 @@ void SearchFromLevelTexts(std::int64_t n, std::int64_t k) {
   EndStatement();
 }
 
-}  // namespace
-
-std::uint64_t SearchStorageBytes(std::int32_t n, std::int32_t k) {
-  return EntryCount(ShapeFor(n, k)) * sizeof(std::int32_t);
-}
-
-bool LevelTextsFit(std::int32_t n, std::int32_t k) {
-  // With one block, or one element a block, there is one partition: the levels would build its
-  // text n times over (for 7427 into one block, 0.1 s and 150 MB for a 40 KB listing).
-  return 1 < k && k < n && PartitionTextsBytes(n, k) <= kMaxPartitionTextsBytes;
-}
-
 void WritePartition(std::int32_t k) {
   for (std::int64_t row = 1; row <= k; ++row) {
     if (row <= g_tables.rows) {
@@ -409,6 +407,18 @@ void WritePartition(std::int32_t k) {
   }
   EndLine(OutputText);
   CheckIo();
+}
+
+}  // namespace
+
+std::uint64_t SearchStorageBytes(std::int32_t n, std::int32_t k) {
+  return EntryCount(ShapeFor(n, k)) * sizeof(std::int32_t);
+}
+
+bool LevelTextsFit(std::int32_t n, std::int32_t k) {
+  // With one block, or one element a block, there is one partition: the levels would build its
+  // text n times over (for 7427 into one block, 0.1 s and 150 MB for a 40 KB listing).
+  return 1 < k && k < n && PartitionTextsBytes(n, k) <= kMaxPartitionTextsBytes;
 }
 
 void PlaceElementWriting(ListingWrites writes, [[maybe_unused]] std::int32_t x,

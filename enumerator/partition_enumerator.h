@@ -1,7 +1,8 @@
 // The partition search: for 1 <= k <= n, every partition of {1, ..., n} into exactly k non-empty
 // blocks, written to OutputText as the search completes it. When 1 <= n < k it ends with a single
-// group whose blocks n + 1 .. k are empty lines; with n <= 0 and k >= 1, k empty lines; with
-// k <= 0, nothing, or one empty line when n <= 0 too.
+// group whose blocks n + 1 .. k are empty lines; with n <= 0 and k >= 1, k empty lines and the
+// closing one (k + 1 line ends); with k <= 0, nothing, or the closing empty line alone when
+// n <= 0 too.
 //
 // The search places the elements 1, 2, ..., n in increasing order. Each element first opens the
 // next new block, then joins each open block in ascending order; so every partition comes out in
@@ -9,11 +10,9 @@
 // in one fixed order. A partition is a group of k block lines, each element's digits followed by
 // a space, every line ended by CR LF, and one empty line after the group.
 //
-// Tables (process-wide, owned here): BlockSize[r] is the number of elements block r holds now;
-// BlockTable holds block r's elements in the order they were placed, slot 1 first. Backtracking
-// only decrements a count; the stale slots are never written out. The tables are sized once from
-// n and k: min(n, k) rows (no other row is ever opened) of n - k + 1 slots (no block can hold
-// more when 1 <= k <= n; one slot when k > n). With the search's own path they may take at most
+// The search owns its tables (BlockTable and BlockSize, in partition_enumerator.cc): sized once
+// from n and k, before anything is written, so that no input can reach past them, and never
+// allocated again during the search. With the search's own path they may take at most
 // kMaxSearchStorageBytes. While the listing is written from level texts (see ListingWrites), the
 // blocks are kept as the text of the partial partition instead, in storage sized alongside
 // (partition_text.h).
@@ -23,36 +22,35 @@
 // partitions, at most kMaxDirectWrite bytes). Either way a failed write ends the process at the
 // next check, and nothing more reaches the file. When the tables cannot be had, the system's code
 // for missing memory is recorded and checked before anything is written.
+//
+// REQUIRES: OutputText open for writing; one thread.
 
 #ifndef ENUMERATOR_PARTITION_ENUMERATOR_H_
 #define ENUMERATOR_PARTITION_ENUMERATOR_H_
 
 #include <cstdint>
 
-// The capacity for which the listing was first laid out: 10 blocks of 10 elements. The tables are
-// sized from n and k instead, so these bound nothing; every shape within them takes under 1 KiB
-// of tables (SearchStorageBytes), and the tests list every one of them.
+// The capacity for which the listing was first laid out, 10 blocks of 10 elements. The tables
+// are sized from n and k instead, so these bound no input; they name the shapes that every
+// build must list exactly and cheaply (each takes under 1 KiB of tables), which the tests cover
+// one by one.
 inline constexpr std::int32_t MaxBlocks = 10;
 inline constexpr std::int32_t MaxBlockSize = 10;
 
 // The most memory that the tables and the search path together may take.
 inline constexpr std::uint64_t kMaxSearchStorageBytes = std::uint64_t{1} << 30;
 
-// BlockSize[r], r = 1 .. rows: the count of block r. Null until the first search.
-extern std::int32_t* BlockSize;
-// BlockTable: row r, slot s (both from 1) at BlockTable[(r - 1) * slots + (s - 1)].
-extern std::int32_t* BlockTable;
-
 // The bytes of tables and search path that a search for n and k needs; 0 when it needs none.
 // Computed without overflow for every n and k.
 std::uint64_t SearchStorageBytes(std::int32_t n, std::int32_t k);
 
-// Writes every partition of n into k blocks, searching from element x with `open` blocks open;
-// n and k are the set size and the number of blocks. The search takes new tables for n and k, so
-// it always starts from the first element with no block open: the program calls it once, as
-// PlaceElement(1, 0, n, k). The path is kept in a table, not on the call stack, so any n is safe.
-// Writes from level texts when the output holds its writes back and the shape fits, else by
-// element (see ListingWrites).
+// Writes every partition of n into k blocks: the program's one call of the search, as
+// PlaceElement(1, 0, n, k). The four parameters are the search's own: x, the element to place
+// next, and open, the blocks open so far, are where a search step stands; n and k go through
+// the search unchanged. The search keeps its path in a table, not on the call stack (so any n is
+// safe), and takes new tables for n and k, so it always starts from the first element with no
+// block open. Writes from level texts when the output holds its writes back and the shape fits,
+// else by element (see ListingWrites).
 // REQUIRES: x == 1 and open == 0 (asserted in debug builds).
 void PlaceElement(std::int32_t x, std::int32_t open, std::int32_t n, std::int32_t k);
 
@@ -68,15 +66,11 @@ enum class ListingWrites { kByElement, kFromLevelTexts };
 // and the texts fit in their memory (partition_text.h).
 bool LevelTextsFit(std::int32_t n, std::int32_t k);
 
-// PlaceElement with the given way of writing, for tests that compare the two: kFromLevelTexts
-// gives way to kByElement unless the shape fits and the texts' memory can be had. When `taken`
-// is given, *taken is set to the way chosen before anything is written, so that a run that stops
-// still tells it. REQUIRES: as PlaceElement.
+// PlaceElement with the given way of writing, for tests and benchmarks that compare the two:
+// kFromLevelTexts gives way to kByElement unless the shape fits and the texts' memory can be had.
+// When `taken` is given, *taken is set to the way chosen before anything is written, so that a
+// run that stops still tells it. REQUIRES: as PlaceElement.
 void PlaceElementWriting(ListingWrites writes, std::int32_t x, std::int32_t open, std::int32_t n,
                          std::int32_t k, ListingWrites* taken = nullptr);
-
-// Writes rows 1 .. k of the tables as one group: a line per row (a row never opened gives an empty
-// line), then the closing empty line. With k <= 0 only the closing empty line.
-void WritePartition(std::int32_t k);
 
 #endif  // ENUMERATOR_PARTITION_ENUMERATOR_H_

@@ -1,6 +1,8 @@
 // An in-memory platform layer for unit tests, linked in place of the real one (library
-// textio_fake). Files live in a map by name; single calls can be made to fail with a chosen code,
-// so tests can show what the channels do on each failure.
+// fake_platform). Files live in a map by name. Calls can be made to fail with a chosen code, so
+// tests can show what the channels do on each failure: the n-th read, write or allocation alone,
+// or every open of a name, every close and every start; a write can be done in part, and files
+// can be given a size limit.
 
 #ifndef TESTSUPPORT_FAKE_OS_FILE_H_
 #define TESTSUPPORT_FAKE_OS_FILE_H_

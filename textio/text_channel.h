@@ -99,7 +99,10 @@ void OpenForWriting(TextChannel& channel);
 // Skips blanks (codes 0 to 32 but 26), takes a token of at most 32 characters and returns its
 // value. Returns 0 and records nothing when the data ends first. Records kMalformedNumber for a
 // token that is no integer, or the OS error number of a failed read; the result then means
-// nothing. REQUIRES: open for reading.
+// nothing. A failed read ends the data for this call (the next call asks the file again): before
+// a token it leaves its code and returns 0; inside one, the token so far is still judged, so a
+// valid one leaves the read's code and a malformed one records kMalformedNumber over it.
+// REQUIRES: open for reading.
 std::int32_t ReadInteger(TextChannel& channel);
 
 // Write `value` in decimal (a minus sign first when negative), the character `c`, or CR LF.

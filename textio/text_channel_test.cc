@@ -127,6 +127,37 @@ TEST_F(TextChannelTest, FailedReadRecordsItsCodeAndTheNextReadAsksAgain) {
   EXPECT_EQ(PendingIoError, kMalformedNumber);
 }
 
+// A read that fails inside a token ends the data there, and the token so far is judged: its
+// value with the read's code left, or kMalformedNumber over that code. Reads deliver one byte
+// each, so read `fail` meets the token's `fail`-th character.
+TEST_F(TextChannelTest, FailedReadInsideATokenJudgesTheTokenSoFar) {
+  const struct {
+    const char* input;
+    int fail;
+    std::int32_t value;  // when the code left is the read's
+    std::int32_t code;
+  } kCases[] = {
+      {"12 3", 2, 1, 5},
+      {"  $1F", 5, 1, 5},
+      {"-5", 2, 0, kMalformedNumber},
+      {"x12", 2, 0, kMalformedNumber},
+      {"0x1", 3, 0, kMalformedNumber},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.input);
+    SetUp();
+    FakeOsSetReadChunk(1);
+    FakeOsPutFile("in", c.input);
+    OpenForReading(InputText);
+    FakeOsFailRead(c.fail, 5);
+    const std::int32_t value = ReadInteger(InputText);
+    EXPECT_EQ(PendingIoError, c.code);
+    if (c.code == 5) {
+      EXPECT_EQ(value, c.value);
+    }
+  }
+}
+
 TEST_F(TextChannelTest, FailedStartRecordsItsCode) {
   PrepareProcess();
   EXPECT_EQ(PendingIoError, 0);
