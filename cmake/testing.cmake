@@ -1,12 +1,16 @@
 # GoogleTest, and partitions_test(), which turns one test source into one CTest entry per case.
 if(CMAKE_CROSSCOMPILING)
   # No prebuilt GoogleTest for the target: build it from Debian's googletest sources. Its own
-  # warnings (some cross compilers find one in gtest.cc) are not ours to fail on.
+  # build asks for warnings, and some cross compilers find one in gtest.cc: not ours to fail on,
+  # nor to show, so that the build's output speaks only of this project.
   set(PARTITIONS_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for cross builds")
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(${PARTITIONS_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL)  # defines GTest::gtest
-  set_target_properties(gtest gtest_main PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+  foreach(target gtest gtest_main)
+    set_target_properties(${target} PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+    target_compile_options(${target} PRIVATE -w)
+  endforeach()
 else()
   find_package(GTest REQUIRED)
 endif()

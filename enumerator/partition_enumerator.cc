@@ -263,7 +263,7 @@ template <int Units>
     }
   }
   if (k * size <= kMaxDirectWrite) {  // all in one statement: one look for room
-    MakeRoom(k * size);
+    MakeRoom(static_cast<std::ptrdiff_t>(k * size));
     g_statement.out = InsertAtLineEnds<Units>(g_statement.out, base, length, text, 1, k + 1, line);
     return;
   }
@@ -367,7 +367,8 @@ struct FromLevelTexts {
 
 // The search from level texts with the copy size of the shape's longest level n - 1.
 void SearchFromLevelTexts(std::int64_t n, std::int64_t k) {
-  const std::int64_t longest = Texts.partition_bytes - Texts.element[n].length;
+  // Within the texts' memory bound, so a size on every system.
+  const auto longest = static_cast<std::ptrdiff_t>(Texts.partition_bytes - Texts.element[n].length);
   StartStatement();
   switch (CopyUnitsFor(longest)) {
     case 1:
