@@ -80,7 +80,7 @@ bool ReservePartitionTexts(std::int64_t n, std::int64_t k) {
   Texts.level_length = reinterpret_cast<std::int32_t*>(at);
   Texts.level_cut = reinterpret_cast<std::int32_t*>(at += layout.level_lengths);
   Texts.line_length = reinterpret_cast<std::int32_t*>(at += layout.level_lengths);
-  Texts.element = reinterpret_cast<ElementText*>(at += layout.line_lengths);
+  Texts.element = reinterpret_cast<ElementText*>(at + layout.line_lengths);
   for (std::int64_t x = 1; x <= n; ++x) {
     ElementText& text = Texts.element[x];
     const std::ptrdiff_t digits = PutDecimal(text.text, static_cast<std::uint32_t>(x));

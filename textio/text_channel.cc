@@ -178,7 +178,7 @@ std::int32_t ReadInteger(TextChannel& channel) {
   std::int32_t length = 0;
   while (length < kMaxTokenLength) {
     c = PeekChar(channel);
-    if (c == kEndOfData || c <= ' ') break;
+    if (c <= ' ') break;  // kEndOfData too
     token[length++] = static_cast<char>(c);
     ++channel.position;
   }
@@ -195,7 +195,7 @@ void WriteIntegerInFull(TextChannel& channel, std::int32_t value) {
   // Digits from the unsigned magnitude, so the most negative value needs no care.
   std::uint32_t magnitude = static_cast<std::uint32_t>(value);
   if (value < 0) magnitude = 0u - magnitude;
-  char8_t digits[kMaxIntegerText];
+  char8_t digits[kMaxIntegerText] = {};
   const std::ptrdiff_t length = PutDecimal(digits, magnitude);
   if (value < 0 && !PutChar(channel, '-')) return;
   for (std::ptrdiff_t i = 0; i < length; ++i) {

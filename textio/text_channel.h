@@ -121,7 +121,7 @@ inline void EndLine(TextChannel& channel);
 // that takes no output (closed, or after a failed write) takes nothing.
 // REQUIRES: nothing else written to the channel between the two calls.
 inline char8_t* BeginDirectWrite(TextChannel& channel);
-inline void EndDirectWrite(TextChannel& channel, char8_t* end);
+inline void EndDirectWrite(TextChannel& channel, const char8_t* end);
 
 // True while the channel collects its output into full writes: open for writing to a file that
 // is not a character device, and no write has failed.
@@ -191,10 +191,10 @@ inline std::ptrdiff_t PutDecimal(char8_t* out, std::uint32_t value) {
   char8_t* at = out + length;
   for (; value >= 100; value /= 100) {
     at -= 2;
-    std::memcpy(at, &kDigitPairs[2 * (value % 100)], 2);
+    std::memcpy(at, &kDigitPairs[std::size_t{2} * (value % 100)], 2);
   }
   if (value >= 10) {
-    std::memcpy(at - 2, &kDigitPairs[2 * value], 2);
+    std::memcpy(at - 2, &kDigitPairs[std::size_t{2} * value], 2);
   } else {
     at[-1] = static_cast<char8_t>(u8'0' + value);
   }
@@ -233,7 +233,7 @@ inline void EndLine(TextChannel& channel) {
 
 inline char8_t* BeginDirectWrite(TextChannel& channel) { return channel.buffer + channel.position; }
 
-inline void EndDirectWrite(TextChannel& channel, char8_t* end) {
+inline void EndDirectWrite(TextChannel& channel, const char8_t* end) {
   std::ptrdiff_t at = end - channel.buffer;
   assert(at >= channel.position && at - channel.position <= kMaxDirectWrite);
   if (at < channel.inline_end) [[likely]] {
