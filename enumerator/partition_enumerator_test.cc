@@ -622,14 +622,14 @@ TEST(PartitionEnumerator, WritesDoneInPartAreContinued) {
 }
 
 // The search always starts from the first element with no block open; any other start breaks
-// the contract, which debug builds check.
+// the contract, which debug builds check. Release builds have no such check, and no such test:
+// a test that can only skip there would only say that it did not run.
+#ifndef NDEBUG
 TEST(PartitionEnumeratorDeathTest, StartsOnlyFromTheFirstElement) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "the contract is checked in debug builds";
-#endif
   ResetChannels();
-  EXPECT_DEBUG_DEATH(PlaceElement(2, 1, 3, 2), "x == 1 && open == 0");
-  EXPECT_DEBUG_DEATH(PlaceElement(1, 3, 3, 2), "x == 1 && open == 0");
+  EXPECT_DEATH(PlaceElement(2, 1, 3, 2), "x == 1 && open == 0");
+  EXPECT_DEATH(PlaceElement(1, 3, 3, 2), "x == 1 && open == 0");
 }
+#endif
 
 }  // namespace

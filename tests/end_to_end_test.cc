@@ -463,17 +463,17 @@ TEST(EndToEnd, OutputThatCannotBeEmptiedIsLeftAsItWas) {
   }
 }
 
+// The address-space test below runs only where an address-space limit binds the program as it
+// is: not under the sanitizers, which need far more address space, nor under an emulator, which
+// does not pass the limit on. Elsewhere it is not built, rather than built to skip.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
+#define PARTITIONS_SANITIZED 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
+#define PARTITIONS_SANITIZED 1
 #endif
-#else
-constexpr bool kSanitized = false;
 #endif
+#if !defined(PARTITIONS_SANITIZED) && !defined(PARTITIONS_EMULATOR)
 
 // The child may map no more than `bytes` of address space. Its standard error goes to the null
 // device: the loader says there when it cannot map the program.
@@ -506,8 +506,6 @@ std::uint64_t AddressSpaceToRun(const std::string& input) {
 // written element by element, exact up to a file-size limit that ends the run, which then stops
 // at an element's check rather than at the check after a statement of level texts.
 TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers need far more address space";
-  if (kRunsUnderEmulator) GTEST_SKIP() << "an emulator does not pass an address-space limit on";
   // What a run needs without level texts (one partition, K = N, is written by element), with
   // tables about as large as those of the shapes below (the margin covers the difference).
   const std::uint64_t needed = AddressSpaceToRun("4000 4000");
@@ -542,6 +540,8 @@ TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
   EXPECT_EQ(dir.Read(kOut).size(), 65536u);
   EXPECT_TRUE(SameBytes(dir.Read(kOut), with_texts.Read(kOut)));
 }
+
+#endif  // neither sanitized nor emulated
 
 // Lets a reader thread blocked in opening the FIFO `path` for reading go on, when the program
 // never opened it for writing: a writer that comes and goes ends the reader's wait, and its read

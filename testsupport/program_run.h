@@ -34,14 +34,6 @@ struct RunBounds {
   int seconds = 60;
 };
 
-// True when the build starts its programs through an emulator (a cross build under qemu-user):
-// limits set in a child then bind the emulator, not the program.
-#ifdef PARTITIONS_EMULATOR
-inline constexpr bool kRunsUnderEmulator = true;
-#else
-inline constexpr bool kRunsUnderEmulator = false;
-#endif
-
 // Runs `program` with `args` in `dir`, standard input from /dev/null, standard output captured,
 // within `bounds`. A cross build that names an emulator starts the program through it.
 // `environment` ("NAME=value" entries) is added to the child's environment; POSIX only, as a
