@@ -2,7 +2,8 @@
 # Measures the program against its floor: the figures of doc/measurements.md.
 #
 #   bench/compare.sh [N K [PAIRS [BYTES]]]   (defaults: 13 4, 11 pairs, the whole listing)
-#   bench/compare.sh --count N K [N K ...]   (instructions per byte of each shape, nothing else)
+#   bench/compare.sh --count [--bytes BYTES] N K [N K ...]
+#                                            (instructions per byte of each shape, nothing else)
 #   bench/compare.sh --quick                 (a small case, to check that it runs)
 #
 # For the case N K (with BYTES, only the first BYTES of its listing):
@@ -16,7 +17,9 @@
 # 3. Throughput: bytes written per second, the median of three runs.
 # 4. Peak resident memory for inputs within 10 x 10, against an empty C++ program (GNU time).
 # With BYTES (a multiple of 1024) the program runs under that file-size limit and stops there
-# (status 27), and floor and bare writes write as much. PROGRAM=path judges another build of the
+# (status 27), and floor and bare writes write as much. --count counts each shape's first BYTES
+# (default 64 MiB, a multiple of 1024) under a time bound of 60 s a shape, so that any shape,
+# however large its listing, is counted within a minute; a shape cut so says so. PROGRAM=path judges another build of the
 # program against the same floor. Builds a Release tree in build-bench (or $BUILD_DIR). Needs
 # several times the listing's size in free space under the temporary directory.
 set -euo pipefail
@@ -29,12 +32,18 @@ if [ "${1:-}" = --quick ]; then
 elif [ "${1:-}" = --count ]; then
   mode=count
   shift
-  if [ $# -lt 2 ] || [ $(($# % 2)) -ne 0 ]; then
-    echo "usage: bench/compare.sh --count N K [N K ...]" >&2
+  count_limit=$((64 << 20))
+  if [ "${1:-}" = --bytes ]; then
+    count_limit=${2:-}
+    shift 2 || true
+  fi
+  if [ $# -lt 2 ] || [ $(($# % 2)) -ne 0 ] || ! [[ $count_limit =~ ^[0-9]+$ ]] ||
+     [ $((count_limit % 1024)) -ne 0 ] || [ "$count_limit" -eq 0 ]; then
+    echo "usage: bench/compare.sh --count [--bytes BYTES] N K [N K ...] (BYTES a multiple of 1024)" >&2
     exit 2
   fi
   shapes=("$@")
-  set --
+  set -- "" "" "" "$count_limit"
 fi
 n=${1:-13}
 k=${2:-4}
@@ -61,7 +70,8 @@ count_instructions() {
   local instructions
   instructions=$(cd "$work/c" && {
     if [ -n "$limit" ]; then ulimit -f $((limit / 1024)); fi
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$program" 2>&1 || true
+    timeout "${count_seconds:-3600}" valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+      "$program" 2>&1 || true
   } | awk '/Collected/ {print $4}')
   echo "$instructions $(stat -c %s "$work/c/partitions.out")"
 }
@@ -69,10 +79,17 @@ per_byte() { awk -v i="$1" -v b="$2" 'BEGIN {printf "%.2f", i / b}'; }
 
 if [ "$mode" = count ]; then
   command -v valgrind >/dev/null || { echo "--count needs valgrind" >&2; exit 1; }
-  echo "== instructions per output byte (callgrind), $program"
+  echo "== instructions per output byte (callgrind), first $limit bytes at most, $program"
+  count_seconds=60
   for ((i = 0; i < ${#shapes[@]}; i += 2)); do
     read -r instructions bytes < <(count_instructions "${shapes[i]} ${shapes[i + 1]}")
-    echo "  ${shapes[i]} ${shapes[i + 1]}: $instructions instructions, $bytes bytes: $(per_byte "$instructions" "$bytes") per byte"
+    if [ -z "$instructions" ]; then
+      echo "  ${shapes[i]} ${shapes[i + 1]}: not counted within ${count_seconds} s"
+      continue
+    fi
+    cut=""
+    [ "$bytes" -ge "$limit" ] && cut=" (the listing's first $limit bytes)"
+    echo "  ${shapes[i]} ${shapes[i + 1]}: $instructions instructions, $bytes bytes$cut: $(per_byte "$instructions" "$bytes") per byte"
   done
   exit 0
 fi
