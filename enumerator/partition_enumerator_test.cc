@@ -480,40 +480,44 @@ TEST(PartitionEnumeratorHeavy, LevelTextsTakeTheShapesWhoseTextsFitTheirMemory) 
   }
 }
 
-// The texts' memory as partition_text.h lays it out, counted here apart: n + 1 levels, each of a
-// partition's bytes, one element's store and a copy's overrun (64), rounded up to 16 bytes; two
-// tables of n + 1 lengths and one of k + 1, each rounded up to 16 bytes; n + 1 element texts of
-// 16 bytes, and an overrun after the last.
-std::uint64_t TextsBytes(std::int64_t n, std::int64_t k) {
-  auto round_up = [](std::uint64_t bytes) { return (bytes + 15) / 16 * 16; };
-  const auto levels = static_cast<std::uint64_t>(n + 1);
-  return levels * round_up(PartitionBytes(n, k) + 16 + 64) + 2 * round_up(levels * 4) +
-         round_up(static_cast<std::uint64_t>(k + 1) * 4) + levels * 16 + 64;
-}
-
-// The bound is inclusive, and exact to the byte: 6295 into 6076 blocks takes exactly
-// kMaxPartitionTextsBytes and fits, and 16 bytes fewer fit; 6374 into 5610 blocks, 64 bytes
-// past it, does not.
-// Nothing is allocated to decide it.
+// The bound is inclusive, and judges what is asked: on each side of it, the search takes level
+// texts exactly when PartitionTextsBytes is within kMaxPartitionTextsBytes, and then asks the
+// in-memory layer for exactly those bytes (after its tables), at least n + 1 levels of a
+// partition each; past the bound it asks for none. One row takes the bound itself (6295 into
+// 6076 blocks, as the texts are laid out now: should that move, any shape whose texts take
+// exactly the bound serves). Nothing is allocated to decide.
 TEST(PartitionEnumerator, LevelTextsFitUpToExactlyTheirMemory) {
-  const auto limit = static_cast<std::uint64_t>(kMaxPartitionTextsBytes);
-  const struct {
-    std::int32_t n, k;
-    std::int64_t over;  // bytes past the limit
-    bool fits;
-  } kCases[] = {{6295, 6076, 0, true},
-                {6295, 6075, -16, true},
-                {6295, 6080, 100752, false},
-                {6374, 5609, -101936, true},
-                {6374, 5610, 64, false}};
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(std::to_string(c.n) + " into " + std::to_string(c.k));
-    ASSERT_EQ(static_cast<std::int64_t>(TextsBytes(c.n, c.k) - limit), c.over);
-    EXPECT_EQ(PartitionTextsBytes(c.n, c.k), c.fits
-                                                 ? static_cast<std::int64_t>(TextsBytes(c.n, c.k))
-                                                 : kMaxPartitionTextsBytes + 1);
-    EXPECT_EQ(LevelTextsFit(c.n, c.k), c.fits);
+  const std::int64_t limit = kMaxPartitionTextsBytes;
+  const std::pair<std::int32_t, std::int32_t> kShapes[] = {
+      {6295, 6074}, {6295, 6075}, {6295, 6076}, {6295, 6077}, {6295, 6080},
+      {6374, 5608}, {6374, 5609}, {6374, 5610}, {6374, 5611}};
+  int fit = 0;
+  int at_bound = 0;
+  for (auto [n, k] : kShapes) {
+    SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k));
+    const std::int64_t asked = PartitionTextsBytes(n, k);
+    const bool fits = LevelTextsFit(n, k);
+    EXPECT_EQ(fits, asked <= limit);
+    EXPECT_GE(asked, std::int64_t{n + 1} * static_cast<std::int64_t>(PartitionBytes(n, k)));
+    SearchRun run = RunSearch(n, k, {.way = ListingWrites::kFromLevelTexts, .fail_write = 1});
+    const std::vector<std::size_t> expected_texts =
+        fits ? std::vector<std::size_t>{static_cast<std::size_t>(asked)}
+             : std::vector<std::size_t>{};
+    ASSERT_FALSE(FakeOsAllocationSizes().empty());
+    EXPECT_EQ(std::vector<std::size_t>(FakeOsAllocationSizes().begin() + 1,
+                                       FakeOsAllocationSizes().end()),
+              expected_texts)
+        << "the first allocation is the tables'";
+    EXPECT_EQ(run.taken, fits ? ListingWrites::kFromLevelTexts : ListingWrites::kByElement);
+    if (!fits) {
+      EXPECT_EQ(asked, limit + 1);
+    }
+    fit += fits ? 1 : 0;
+    at_bound += asked == limit ? 1 : 0;
   }
+  EXPECT_GT(fit, 0);
+  EXPECT_LT(fit, static_cast<int>(std::size(kShapes)));
+  EXPECT_GT(at_bound, 0) << "no shape takes exactly the bound; pick one that does";
 }
 
 // Partitions longer than a statement span several: on each side of the statement's size and

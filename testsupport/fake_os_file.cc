@@ -39,6 +39,7 @@ struct FakeOs {
   int writes = 0;
   int allocations = 0;
   std::vector<std::int32_t> write_sizes;
+  std::vector<std::size_t> allocation_sizes;
   std::string standard_output;
   std::string exit_report;
 };
@@ -96,6 +97,7 @@ void FakeOsReportAtExit(const std::string& name) { Fake().exit_report = name; }
 void FakeOsSetReadChunk(std::int32_t bytes) { Fake().read_chunk = bytes; }
 
 const std::vector<std::int32_t>& FakeOsWriteSizes() { return Fake().write_sizes; }
+const std::vector<std::size_t>& FakeOsAllocationSizes() { return Fake().allocation_sizes; }
 int FakeOsOpenFiles() { return static_cast<int>(Fake().open.size()); }
 const std::string& FakeOsStandardOutput() { return Fake().standard_output; }
 
@@ -195,6 +197,7 @@ void OsWriteStandardOutput(const char* data, std::int32_t count) {
 
 void* OsAllocateZeroed(std::size_t bytes) {
   FakeOs& fake = Fake();
+  fake.allocation_sizes.push_back(bytes);
   if (fake.allocation_failures.erase(++fake.allocations) != 0) return nullptr;
   return std::calloc(1, bytes);
 }

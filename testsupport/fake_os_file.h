@@ -7,6 +7,7 @@
 #ifndef TESTSUPPORT_FAKE_OS_FILE_H_
 #define TESTSUPPORT_FAKE_OS_FILE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ void FakeOsSetReadChunk(std::int32_t bytes);
 // The size asked of every write call made to a file, in order: a write done in part is followed
 // by the call for its rest.
 const std::vector<std::int32_t>& FakeOsWriteSizes();
+// The bytes asked of every allocation, in order, refused ones too.
+const std::vector<std::size_t>& FakeOsAllocationSizes();
 // Number of files open now.
 int FakeOsOpenFiles();
 // What was written to standard output. Outside FakeOsRunUntilExit it is copied to standard
