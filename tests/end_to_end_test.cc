@@ -268,10 +268,34 @@ bool OthersCanEnter(const std::filesystem::path& path) {
   }
 }
 
-// Permissions bind root only through another user: as root, the child runs as "nobody", from a
-// copy of the program in the scratch directory (the build tree may be closed to that user). That
-// user must be able to reach the scratch directory: when the temporary directory is private (as
-// `mktemp -d` makes it), the scratch directories go to /tmp instead, or the test is skipped.
+// Why a child made by `setup` is not bound by permissions, or "" when it is: it must fail to
+// open `unreadable`, a file that no one may read, with EACCES. A root that cannot really become
+// another user (the root of a user namespace, with no such user mapped) or that only seems to be
+// root (fakeroot, for a real root) is not bound.
+std::string WhyPermissionsDoNotBind(const ChildSetup& setup, const std::string& unreadable) {
+  const pid_t child = fork();
+  if (child < 0) return "fork failed";
+  if (child == 0) {
+    setup();
+    const int fd = open(unreadable.c_str(), O_RDONLY);
+    _exit(fd < 0 && errno == EACCES ? 0 : 1);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 202) {
+    return "the child cannot become the user nobody (a user namespace without that user?)";
+  }
+  return "permissions do not bind the child (running as a real root under fakeroot?)";
+}
+
+// Permissions bind root only through another user: as root (or what seems root), the child runs
+// as "nobody", from a copy of the program in the scratch directory (the build tree may be closed
+// to that user). That user must be able to reach the scratch directory: when the temporary
+// directory is private (as `mktemp -d` makes it), the scratch directories go to /tmp instead, or
+// the test is skipped; so it is when the child, as the one user or the other, is not bound by
+// permissions at all, saying why.
 TEST(EndToEnd, PermissionDeniedStopsWith13) {
   const bool root = geteuid() == 0;
   std::string base = ScratchDir::DefaultBase();
@@ -283,6 +307,16 @@ TEST(EndToEnd, PermissionDeniedStopsWith13) {
   ChildSetup as_user = [root] {
     if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(202);
   };
+  {
+    ScratchDir probe(base);
+    namespace fs = std::filesystem;
+    fs::permissions(probe.path(), fs::perms::owner_all | fs::perms::others_exec);
+    probe.Write("unreadable", "");
+    fs::permissions(probe.File("unreadable"), fs::perms::none);
+    const std::string why = WhyPermissionsDoNotBind(as_user, probe.File("unreadable"));
+    fs::permissions(probe.path(), fs::perms::owner_all);
+    if (!why.empty()) GTEST_SKIP() << why;
+  }
   for (bool input_side : {true, false}) {
     SCOPED_TRACE(input_side ? "input unreadable" : "output directory not writable");
     ScratchDir dir(base);
@@ -739,6 +773,38 @@ TEST(EndToEnd, EveryRunIsBounded) {
   run = RunProgram(PARTITIONS_PROGRAM, stuck.path(), {}, {}, {}, RunBounds{1 << 20, 1});
   EXPECT_TRUE(run.timed_out);
   EXPECT_FALSE(run.exited);
+}
+
+// The runner's environment for the program: an added name replaces the inherited one, LD_PRELOAD
+// is extended with the inherited libraries after the added ones, and nothing else is dropped.
+TEST(ProgramRun, AddedEnvironmentReplacesButExtendsThePreload) {
+  const struct {
+    const char* name;
+    std::vector<std::string> inherited;
+    std::vector<std::string> added;
+    std::vector<std::string> expected;  // in any order
+  } kCases[] = {
+      {"preload inherited",
+       {"A=1", "LD_PRELOAD=libfake.so", "B=2"},
+       {"LD_PRELOAD=shim.so", "A=9"},
+       {"B=2", "LD_PRELOAD=shim.so libfake.so", "A=9"}},
+      {"nothing preloaded",
+       {"PATH=/bin"},
+       {"LD_PRELOAD=shim.so"},
+       {"PATH=/bin", "LD_PRELOAD=shim.so"}},
+      {"nothing added", {"LD_PRELOAD=libfake.so", "X="}, {}, {"LD_PRELOAD=libfake.so", "X="}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<char*> inherited;
+    for (const std::string& e : c.inherited) inherited.push_back(const_cast<char*>(e.c_str()));
+    inherited.push_back(nullptr);
+    std::vector<std::string> got = ChildEnvironment(c.added, inherited.data());
+    std::vector<std::string> expected = c.expected;
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+  }
 }
 
 // A scratch folder that a killed test process left behind is removed by the next one that makes

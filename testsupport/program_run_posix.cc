@@ -40,6 +40,34 @@ void CloseInheritedFiles(int limit) {
 
 }  // namespace
 
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& added,
+                                          char* const* inherited) {
+  auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  std::vector<std::string> result;
+  for (char* const* entry = inherited; *entry != nullptr; ++entry) {
+    const std::string name = name_of(*entry);
+    bool replaced = false;
+    for (const std::string& a : added) replaced = replaced || name_of(a) == name;
+    if (!replaced) result.emplace_back(*entry);
+  }
+  for (const std::string& a : added) {
+    std::string entry = a;
+    const std::string name = name_of(a);
+    if (name == "LD_PRELOAD") {
+      // The loader takes one LD_PRELOAD: the added libraries first, then the inherited ones
+      // (fakeroot's, say), so that both are loaded.
+      for (char* const* e = inherited; *e != nullptr; ++e) {
+        const std::string old = *e;
+        if (name_of(old) == name && old.size() > name.size() + 1) {
+          entry.append(" ").append(old, name.size() + 1, std::string::npos);
+        }
+      }
+    }
+    result.push_back(entry);
+  }
+  return result;
+}
+
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const std::vector<std::string>& args, const ChildSetup& setup,
                      const std::vector<std::string>& environment, const RunBounds& bounds) {
@@ -54,10 +82,9 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  // The added entries first: a name the test's own environment has too is then found as added.
+  const std::vector<std::string> added = ChildEnvironment(environment, environ);
   std::vector<char*> envp;
-  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-  for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+  for (const std::string& e : added) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   struct rlimit files;
   int file_limit = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 65536
