@@ -1,7 +1,8 @@
 # Packages: `cpack -G DEB` (what `cmake --install` installs, with the copyright file and the
-# changelog in Debian's formats) and, for Windows, `cpack -G ZIP` (the program, the README, the
-# changelog and the licence). With SOURCE_DATE_EPOCH set, two builds of the same sources give
-# the same .deb.
+# changelog in Debian's formats in place of the licence), `cpack -G RPM` (what `cmake --install`
+# installs, the licence marked as such) and, for Windows, `cpack -G ZIP` (the program, the
+# README, the changelog and the licence). With SOURCE_DATE_EPOCH set, two builds of the same
+# sources with PARTITIONS_REPRODUCIBLE give the same .deb.
 set(CPACK_PACKAGE_NAME partitions)
 set(CPACK_PACKAGE_VENDOR "partitions developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -19,14 +20,31 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PARTITIONS_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_SUMMARY "Lists the set partitions of {1..N} into K blocks, file to file")
+set(CPACK_RPM_PACKAGE_GROUP "Applications/Engineering")
+set(CPACK_RPM_PACKAGE_URL "https://partitions.example.org/")
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_RPM_CHANGELOG_FILE "")
+# The folders the system's own packages own are not the package's.
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+    /usr/share/man /usr/share/man/man1 /usr/share/doc)
+set(CPACK_RPM_USER_FILELIST "%license ${CMAKE_INSTALL_FULL_DOCDIR}/LICENSE")
+# No links by build id beside the program: the same files as the .deb.
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none\n%define packager ${PARTITIONS_MAINTAINER}")
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
   set(CPACK_GENERATOR DEB)
-  # What `cmake --install` installs but the licence (component licence), and the Debian files of
-  # doc/, which only the package takes: the copyright file holds the licence.
-  set(CPACK_INSTALL_CMAKE_PROJECTS
-      "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
-      "${CMAKE_BINARY_DIR};${PROJECT_NAME};deb;/")
+  # Which components each package takes is chosen when cpack runs, by its generator
+  # (packaging_components.cmake): the .deb all but the licence, and the Debian files of doc/,
+  # which only it takes (its copyright file holds the licence); the .rpm all that `cmake
+  # --install` installs.
+  set(PARTITIONS_CPACK_BINARY_DIR "${CMAKE_BINARY_DIR}")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/packaging_components.cmake.in
+                 ${CMAKE_BINARY_DIR}/packaging_components.cmake @ONLY)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging_components.cmake)
 endif()
 include(CPack)
