@@ -270,8 +270,8 @@ bool OthersCanEnter(const std::filesystem::path& path) {
 
 // Why a child made by `setup` is not bound by permissions, or "" when it is: it must fail to
 // open `unreadable`, a file that no one may read, with EACCES. A root that cannot really become
-// another user (the root of a user namespace, with no such user mapped) or that only seems to be
-// root (fakeroot, for a real root) is not bound.
+// another user (the root of a user namespace, with no such user mapped) is not bound, nor is a
+// child under fakeroot, which keeps its user's own files readable to that user.
 std::string WhyPermissionsDoNotBind(const ChildSetup& setup, const std::string& unreadable) {
   const pid_t child = fork();
   if (child < 0) return "fork failed";
@@ -287,7 +287,8 @@ std::string WhyPermissionsDoNotBind(const ChildSetup& setup, const std::string& 
   if (WIFEXITED(status) && WEXITSTATUS(status) == 202) {
     return "the child cannot become the user nobody (a user namespace without that user?)";
   }
-  return "permissions do not bind the child (running as a real root under fakeroot?)";
+  return "permissions do not bind the child: under fakeroot a file stays readable to its owner, "
+         "and a real root reads any";
 }
 
 // Permissions bind root only through another user: as root (or what seems root), the child runs
