@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
@@ -383,119 +384,392 @@ TEST(EndToEnd, FileSizeLimitStopsWith27KeepingExactlyWhatFitted) {
   }
 }
 
-// System calls of the program fail as real ones may (the preloaded os_call_faults): the run stops
-// with the code, at the check after the failed statement, and the file holds exactly the writes
-// before. A write refused outright in the middle of a direct write, in a partition longer than a
-// statement, and on the element path (a shape whose texts would take too much memory), a
-// transient failure after which the next write would succeed; and every kind of call failing
-// without an error number, which must read as an I/O error (5), never as success nor as an error
-// number an earlier call left behind (the start-up's probe of a closed standard input leaves one),
-// and a retried interrupted write that then fails so must not be retried for ever. A write that
-// takes nothing is no progress and fails as an I/O error, also after one done in part.
-TEST(EndToEnd, FailingSystemCallsStopWithTheirCode) {
-  const struct {
-    const char* name;
-    const char* input;
-    const char* fault;  // CALL NTH RESULT ERRNO, "-" leaving errno as it was
-    bool input_closed;  // standard input closed when the program starts
-    int code;
-    const std::string& tag;
-    std::size_t kept;  // bytes of the listing the file keeps; npos: no file is made
-  } kCases[] = {
-      {"write refused in a direct write", "7 3", "write 3 -1 5", false, 5, kEnumeratorTag, 256},
-      {"write refused in a spanning partition", "1000 999", "write 40 -1 5", false, 5,
-       kEnumeratorTag, 39 * 128},
-      {"write refused by element", "7000 6999", "write 3 -1 5", false, 5, kEnumeratorTag, 256},
-      {"write refused at the close", "3 2", "write 1 -1 28", false, 28, kDriverTag, 0},
-      {"write that takes nothing", "7 3", "write 3 0 -", false, 5, kEnumeratorTag, 256},
-      {"write that takes nothing after one done in part", "7 3", "write 3 50 -; write 4 0 -", false,
-       5, kEnumeratorTag, 256 + 50},
-      {"write without an error number", "10 5", "write 5 -1 0", false, 5, kEnumeratorTag, 512},
-      {"write leaving an old error number", "10 5", "write 5 -1 -", true, 5, kEnumeratorTag, 512},
-      {"interrupted write whose retry fails without one", "10 5", "write 5 -1 4; write 6 -1 -",
-       false, 5, kEnumeratorTag, 512},
-      {"open of the input without one", "3 2", "open 1 -1 0", false, 5, kDriverTag,
-       std::string::npos},
-      {"open of the output without one", "3 2", "open 2 -1 0", false, 5, kDriverTag,
-       std::string::npos},
-      {"status of the input unreadable", "3 2", "fstat 1 -1 75", false, 75, kDriverTag,
-       std::string::npos},
-      {"read without one", "3 2", "read 1 -1 0", false, 5, kDriverTag, 0},
-      {"read leaving an old one", "3 2", "read 1 -1 -", true, 5, kDriverTag, 0},
-      {"close of the input without one", "3 2", "close 1 -1 0", false, 5, kDriverTag, 36},
-      {"close of the output leaving an old one", "3 2", "close 2 -1 -", true, 5, kDriverTag, 36},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const std::string listing = ListingUpTo64KiB(c.input);
-    ScratchDir dir;
-    dir.Write(kIn, c.input);
-    ChildSetup close_input;
-    if (c.input_closed) close_input = [] { close(0); };
-    RunResult run = RunWithFaults(dir, c.fault, close_input);
-    EXPECT_TRUE(IsStop(run, c.code));
-    EXPECT_EQ(Tag(run), c.tag) << run.out;
-    if (c.kept == std::string::npos) {
-      EXPECT_FALSE(dir.Exists(kOut));
-    } else {
-      ASSERT_LE(c.kept, listing.size());
-      EXPECT_TRUE(SameBytes(dir.Read(kOut), listing.substr(0, c.kept)));
-    }
-  }
-}
+// What a faulted run must leave in "partitions.out".
+enum class Left {
+  kWhole,   // the whole listing
+  kPrefix,  // exactly the listing's first `bytes`
+  kOld,     // the old output (kOldOutput below), untouched
+  kNoFile,  // no file at all
+};
 
-// A write that the system does only in part is continued with the rest: several such writes in
-// a row, in a statement of level texts, in element writes (one partition) and in the last
-// buffer, written at the close, give the exact listing and a normal end.
-TEST(EndToEnd, WritesDoneInPartAreContinued) {
+// The old output that the rows with `old` set find in place.
+const std::string kOldOutput(1000, 'x');
+
+// Every system call the program makes, under every kind of fault the platform can give it (the
+// preloaded os_call_faults): interrupted once, again and again, or and then failing; failing
+// with an error number and without one (which must read as an I/O error, 5, never as success);
+// done in part and then going on or failing; making no progress. Each row is one run, with what
+// it must end with: the status, the error line (the code and which source's check), and the
+// exact bytes of "partitions.out". Every fault of a row must meet its call.
+//
+// The calls, in the order of a run: the null device's open for a closed standard stream; the
+// input's open and its status; the output's open, its status and the cut of an old output; the
+// reads; the writes of full buffers and the continuation of a write done in part; the write of
+// the last buffer when the output is closed; the input's close and the output's. Opens are
+// counted together (the input's is the first, or the second after the null device's), the rest
+// per call. "3 2" reads in one call and writes its 36 bytes at the close; "7 3" writes 51 full
+// buffers during the search and its last 94 bytes at the close.
+TEST(EndToEnd, EverySystemCallUnderEveryFault) {
   const struct {
     const char* name;
     const char* input;
-    std::string fault;
-  } kCases[] = {
-      {"level texts", "7 3", "write 2 100 -; write 3 20 -; write 4 1 -; write 9 127 -"},
-      {"element writes", "300 1", "write 2 1 -; write 3 1 -; write 4 125 -; write 6 64 -"},
-      // 7 3 is 6622 bytes: 51 full buffers, then 94 bytes at the close, in three calls.
-      {"the last buffer", "7 3", "write 52 10 -; write 53 1 -"},
+    const char* fault;                 // CALL NTH RESULT ERRNO[; ...], "-" leaving errno as it was
+    bool old = false;                  // an old "partitions.out" is there
+    std::vector<int> closed = {};      // standard streams closed when the program starts
+    int status = 0;                    // 0 for a normal end; else the code of the error line
+    const std::string* tag = nullptr;  // the failed check's source, for a stop
+    Left left = Left::kWhole;
+    std::size_t bytes = 0;  // for kPrefix
+  } kRows[] = {
+      // The null device for a closed standard input.
+      {"null device: interrupted once", "3 2", "open 1 -1 4", false, {0}},
+      {"null device: interrupted twice", "3 2", "open 1 -1 4; open 2 -1 4", false, {0}},
+      {"null device: interrupted, then failing",
+       "3 2",
+       "open 1 -1 4; open 2 -1 24",
+       false,
+       {0},
+       24,
+       &kDriverTag,
+       Left::kNoFile},
+      {"null device: failing", "3 2", "open 1 -1 24", false, {0}, 24, &kDriverTag, Left::kNoFile},
+      {"null device: failing without a number",
+       "3 2",
+       "open 1 -1 0",
+       false,
+       {0},
+       5,
+       &kDriverTag,
+       Left::kNoFile},
+      {"null device: failing, standard output closed too",
+       "3 2",
+       "open 1 -1 24",
+       false,
+       {0, 1},
+       24,
+       nullptr,
+       Left::kNoFile},
+      // The input's open and status.
+      {"input open: interrupted once", "3 2", "open 1 -1 4"},
+      {"input open: interrupted twice", "3 2", "open 1 -1 4; open 2 -1 4"},
+      {"input open: interrupted, then failing",
+       "3 2",
+       "open 1 -1 4; open 2 -1 13",
+       true,
+       {},
+       13,
+       &kDriverTag,
+       Left::kOld},
+      {"input open: failing", "3 2", "open 1 -1 13", true, {}, 13, &kDriverTag, Left::kOld},
+      {"input open: failing without a number",
+       "3 2",
+       "open 1 -1 0",
+       false,
+       {},
+       5,
+       &kDriverTag,
+       Left::kNoFile},
+      {"input status: failing", "3 2", "fstat 1 -1 75", false, {}, 75, &kDriverTag, Left::kNoFile},
+      {"input status: failing without a number",
+       "3 2",
+       "fstat 1 -1 0",
+       true,
+       {},
+       5,
+       &kDriverTag,
+       Left::kOld},
+      // The output's open, its status and the cut of an old output.
+      {"output open: interrupted once", "3 2", "open 2 -1 4", true},
+      {"output open: interrupted twice", "3 2", "open 2 -1 4; open 3 -1 4"},
+      {"output open: interrupted, then failing",
+       "3 2",
+       "open 2 -1 4; open 3 -1 28",
+       false,
+       {},
+       28,
+       &kDriverTag,
+       Left::kNoFile},
+      {"output open: failing", "3 2", "open 2 -1 30", true, {}, 30, &kDriverTag, Left::kOld},
+      {"output open: failing without a number",
+       "3 2",
+       "open 2 -1 0",
+       false,
+       {},
+       5,
+       &kDriverTag,
+       Left::kNoFile},
+      {"output status: failing", "3 2", "fstat 2 -1 75", true, {}, 75, &kDriverTag, Left::kOld},
+      {"output status: failing without a number",
+       "3 2",
+       "fstat 2 -1 0",
+       true,
+       {},
+       5,
+       &kDriverTag,
+       Left::kOld},
+      {"cut: interrupted once", "3 2", "ftruncate 1 -1 4", true},
+      {"cut: interrupted twice", "3 2", "ftruncate 1 -1 4; ftruncate 2 -1 4", true},
+      {"cut: interrupted, then failing",
+       "3 2",
+       "ftruncate 1 -1 4; ftruncate 2 -1 30",
+       true,
+       {},
+       30,
+       &kDriverTag,
+       Left::kOld},
+      {"cut: failing", "3 2", "ftruncate 1 -1 30", true, {}, 30, &kDriverTag, Left::kOld},
+      {"cut: failing without a number",
+       "3 2",
+       "ftruncate 1 -1 0",
+       true,
+       {},
+       5,
+       &kDriverTag,
+       Left::kOld},
+      // The reads.
+      {"read: interrupted once", "3 2", "read 1 -1 4"},
+      {"read: interrupted twice", "3 2", "read 1 -1 4; read 2 -1 4"},
+      {"read: interrupted, then failing",
+       "3 2",
+       "read 1 -1 4; read 2 -1 5",
+       false,
+       {},
+       5,
+       &kDriverTag,
+       Left::kPrefix,
+       0},
+      {"read: interrupted, then failing without a number",
+       "3 2",
+       "read 1 -1 4; read 2 -1 -",
+       false,
+       {},
+       5,
+       &kDriverTag,
+       Left::kPrefix,
+       0},
+      {"read: failing", "3 2", "read 1 -1 5", false, {}, 5, &kDriverTag, Left::kPrefix, 0},
+      {"read: failing without a number",
+       "3 2",
+       "read 1 -1 0",
+       false,
+       {},
+       5,
+       &kDriverTag,
+       Left::kPrefix,
+       0},
+      {"read: failing, leaving an old number",
+       "3 2",
+       "read 1 -1 -",
+       false,
+       {0},
+       5,
+       &kDriverTag,
+       Left::kPrefix,
+       0},
+      {"read: done in part, then the rest", "3 2", "read 1 1 -; read 2 2 -"},
+      {"read: done in part, then failing",
+       "3 2",
+       "read 1 1 -; read 2 -1 5",
+       false,
+       {},
+       5,
+       &kDriverTag,
+       Left::kPrefix,
+       0},
+      // The writes of full buffers during the search, and their continuation.
+      {"write: interrupted once", "7 3", "write 3 -1 4"},
+      {"write: interrupted twice", "7 3", "write 3 -1 4; write 4 -1 4"},
+      {"write: interrupted, then failing",
+       "7 3",
+       "write 3 -1 4; write 4 -1 28",
+       false,
+       {},
+       28,
+       &kEnumeratorTag,
+       Left::kPrefix,
+       256},
+      {"write: interrupted, then failing without a number",
+       "10 5",
+       "write 5 -1 4; write 6 -1 -",
+       false,
+       {},
+       5,
+       &kEnumeratorTag,
+       Left::kPrefix,
+       512},
+      {"write: failing",
+       "7 3",
+       "write 3 -1 28",
+       false,
+       {},
+       28,
+       &kEnumeratorTag,
+       Left::kPrefix,
+       256},
+      {"write: failing without a number",
+       "10 5",
+       "write 5 -1 0",
+       false,
+       {},
+       5,
+       &kEnumeratorTag,
+       Left::kPrefix,
+       512},
+      {"write: failing, leaving an old number",
+       "10 5",
+       "write 5 -1 -",
+       false,
+       {0},
+       5,
+       &kEnumeratorTag,
+       Left::kPrefix,
+       512},
+      {"write: failing in a partition longer than a statement",
+       "1000 999",
+       "write 40 -1 5",
+       false,
+       {},
+       5,
+       &kEnumeratorTag,
+       Left::kPrefix,
+       39 * 128},
+      {"write: failing element by element",
+       "7000 6999",
+       "write 3 -1 5",
+       false,
+       {},
+       5,
+       &kEnumeratorTag,
+       Left::kPrefix,
+       256},
+      {"write: done in part, then the rest", "7 3", "write 3 50 -"},
+      {"write: done in part several times", "7 3",
+       "write 2 100 -; write 3 20 -; write 4 1 -; write 9 127 -"},
+      {"write: done in part element by element", "300 1",
+       "write 2 1 -; write 3 1 -; write 4 125 -; write 6 64 -"},
+      {"write: done in part, then failing",
+       "7 3",
+       "write 3 50 -; write 4 -1 28",
+       false,
+       {},
+       28,
+       &kEnumeratorTag,
+       Left::kPrefix,
+       306},
+      {"write: no progress",
+       "7 3",
+       "write 3 0 -",
+       false,
+       {},
+       5,
+       &kEnumeratorTag,
+       Left::kPrefix,
+       256},
+      {"write: done in part, then no progress",
+       "7 3",
+       "write 3 50 -; write 4 0 -",
+       false,
+       {},
+       5,
+       &kEnumeratorTag,
+       Left::kPrefix,
+       306},
+      {"continuation: interrupted once", "7 3", "write 3 50 -; write 4 -1 4"},
+      {"continuation: interrupted twice", "7 3", "write 3 50 -; write 4 -1 4; write 5 -1 4"},
+      {"continuation: interrupted, then failing without a number",
+       "7 3",
+       "write 3 50 -; write 4 -1 4; write 5 -1 -",
+       false,
+       {},
+       5,
+       &kEnumeratorTag,
+       Left::kPrefix,
+       306},
+      // The last buffer, written when the output is closed.
+      {"last buffer: interrupted once", "7 3", "write 52 -1 4"},
+      {"last buffer: done in part, twice", "7 3", "write 52 10 -; write 53 1 -"},
+      {"last buffer: failing",
+       "3 2",
+       "write 1 -1 28",
+       false,
+       {},
+       28,
+       &kDriverTag,
+       Left::kPrefix,
+       0},
+      {"last buffer: done in part, then failing",
+       "7 3",
+       "write 52 10 -; write 53 -1 28",
+       false,
+       {},
+       28,
+       &kDriverTag,
+       Left::kPrefix,
+       51 * 128 + 10},
+      // The closes: never retried, since the descriptor is released even when close reports
+      // a failure; the listing has reached the file either way.
+      {"input close: interrupted", "3 2", "close 1 -1 4", false, {}, 4, &kDriverTag},
+      {"input close: failing", "3 2", "close 1 -1 5", false, {}, 5, &kDriverTag},
+      {"input close: failing without a number", "3 2", "close 1 -1 0", false, {}, 5, &kDriverTag},
+      {"output close: interrupted", "3 2", "close 2 -1 4", false, {}, 4, &kDriverTag},
+      {"output close: failing", "3 2", "close 2 -1 28", false, {}, 28, &kDriverTag},
+      {"output close: failing, leaving an old number",
+       "3 2",
+       "close 2 -1 -",
+       false,
+       {0},
+       5,
+       &kDriverTag},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const std::string listing = ListingUpTo64KiB(c.input);
+  std::map<std::string, std::string> listings;
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(std::string(row.name) + ": " + row.fault);
+    if (listings.count(row.input) == 0) listings[row.input] = ListingUpTo64KiB(row.input);
+    const std::string& listing = listings[row.input];
     ScratchDir dir;
-    dir.Write(kIn, c.input);
-    RunResult run = RunWithFaults(dir, c.fault);
-    EXPECT_TRUE(run.exited);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(SameBytes(dir.Read(kOut), listing));
+    dir.Write(kIn, row.input);
+    if (row.old) dir.Write(kOut, kOldOutput);
+    const std::vector<int> closed = row.closed;
+    ChildSetup close_them;
+    if (!closed.empty()) {
+      close_them = [&closed] {
+        for (int fd : closed) close(fd);
+      };
+    }
+    const RunResult run = RunWithFaults(dir, row.fault, close_them);
+    const bool output_closed = std::find(closed.begin(), closed.end(), 1) != closed.end();
+    if (row.status == 0) {
+      EXPECT_TRUE(run.exited);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.out, "");
+    } else if (output_closed) {
+      EXPECT_TRUE(run.exited);
+      EXPECT_EQ(run.status, row.status);
+      EXPECT_EQ(run.out, "");
+    } else {
+      EXPECT_TRUE(IsStop(run, row.status));
+      if (row.tag != nullptr) {
+        EXPECT_EQ(Tag(run), *row.tag) << run.out;
+      }
+    }
+    switch (row.left) {
+      case Left::kWhole:
+        EXPECT_TRUE(SameBytes(dir.Read(kOut), listing));
+        break;
+      case Left::kPrefix:
+        ASSERT_LE(row.bytes, listing.size());
+        EXPECT_TRUE(SameBytes(dir.Read(kOut), listing.substr(0, row.bytes)));
+        break;
+      case Left::kOld:
+        EXPECT_TRUE(SameBytes(dir.Read(kOut), kOldOutput));
+        break;
+      case Left::kNoFile:
+        EXPECT_FALSE(dir.Exists(kOut));
+        break;
+    }
+    EXPECT_TRUE(SameBytes(dir.Read(kIn), row.input));
   }
   EXPECT_EQ(ListingUpTo64KiB("7 3").size(), 51u * 128 + 94);
-}
-
-// An old "partitions.out" that cannot be emptied, because its status cannot be read or because
-// cutting it fails, stops the run with that call's code before anything is written: the output
-// keeps its old content, the input every byte.
-TEST(EndToEnd, OutputThatCannotBeEmptiedIsLeftAsItWas) {
-  const struct {
-    const char* name;
-    const char* fault;
-    int code;
-  } kCases[] = {
-      {"status unreadable", "fstat 2 -1 75", 75},
-      {"cutting refused", "ftruncate 1 -1 30", 30},
-  };
-  const std::string old(1000, 'x');
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    dir.Write(kIn, "3 2");
-    dir.Write(kOut, old);
-    RunResult run = RunWithFaults(dir, c.fault);
-    EXPECT_TRUE(IsStop(run, c.code));
-    EXPECT_EQ(Tag(run), kDriverTag) << run.out;
-    EXPECT_TRUE(SameBytes(dir.Read(kIn), "3 2"));
-    EXPECT_TRUE(SameBytes(dir.Read(kOut), old));
-  }
 }
 
 // The address-space test below runs only where an address-space limit binds the program as it

@@ -7,9 +7,10 @@
 // NTH call (from 1) of CALL (open, read, write, close, fstat or ftruncate) on the program's files
 // (descriptors 3 and up; every open) returns RESULT. A negative RESULT fails the call: it does
 // nothing, and errno is set to ERRNO (0 too: a failure that gives no error number), or left as it
-// was for "-". A write may take RESULT >= 0 instead: it really writes its first RESULT bytes (or
-// fewer when it is asked for fewer) and returns how many it wrote, as a write that the system does
-// only in part; ERRNO is then not used. Every other call is passed to the system unchanged.
+// was for "-". A write or a read may take RESULT >= 0 instead: it really writes or reads its first
+// RESULT bytes (or fewer when it is asked for fewer) and returns how many it moved, as a call that
+// the system does only in part; ERRNO is then not used. Every other call is passed to the system
+// unchanged.
 //
 // PARTITIONS_TEST_FAULT_LOG names a file (relative to the program's directory) to which a line
 // "CALL NTH" is added for every fault that is applied, so that a test can tell that its faults
@@ -144,7 +145,11 @@ int open64(const char* name, int flags, ...) {
 }
 
 ssize_t read(int fd, void* buffer, size_t count) {
-  if (const Fault* fault = Fails(kRead, fd)) return fault->result;
+  if (const Fault* fault = Fails(kRead, fd)) {
+    if (fault->result < 0) return fault->result;
+    const size_t asked = static_cast<size_t>(fault->result);
+    return syscall(SYS_read, fd, buffer, asked < count ? asked : count);
+  }
   return syscall(SYS_read, fd, buffer, count);
 }
 
