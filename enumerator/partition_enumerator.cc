@@ -6,20 +6,10 @@
 #include "platform/os_file.h"
 #include "textio/text_channel.h"
 
+static std::int32_t* BlockSize = nullptr;  // the search's own tables, as SearchTables lays out
+static std::int32_t* BlockTable = nullptr;
+static void WritePartition(std::int32_t k);  // the leaf of the search, after it
 namespace {
-
-// The search's tables, process-wide and the search's alone. BlockSize[r], r = 1 .. rows: the
-// number of elements block r holds now. BlockTable: row r, slot s (both from 1) at
-// BlockTable[(r - 1) * slots + (s - 1)], block r's elements in the order they were placed.
-// min(n, k) rows (no other row is ever opened) of n - k + 1 slots (no block can hold more when
-// 1 <= k <= n; one slot when k > n). Backtracking only decrements a count; the stale slots are
-// never written out. Null until the first search.
-std::int32_t* BlockSize = nullptr;
-std::int32_t* BlockTable = nullptr;
-
-// Writes rows 1 .. k of the tables as one group: a line per row (a row never opened gives an
-// empty line), then the closing empty line. With k <= 0 only the closing empty line.
-void WritePartition(std::int32_t k);
 
 // The search's storage, one allocation of zeroed memory from the platform layer: BlockSize
 // (rows + 1 entries, entry 0 unused), BlockTable (rows * slots) and the search path (one entry
@@ -189,8 +179,7 @@ void MakeRoom(std::ptrdiff_t bytes) {
   }
 }
 
-// Copies `bytes` of text into the statement, handing it over and starting the next each time it
-// is full: a partition longer than a statement spans several.
+// Copies `bytes` of text into statements, a new one each time one is full (a partition may span).
 [[gnu::noinline]] void PutTextAcross(const char8_t* from, std::ptrdiff_t bytes) {
   for (;;) {
     const std::ptrdiff_t room = g_statement.end - g_statement.out;
@@ -286,7 +275,7 @@ struct FromLevelTexts {
   static void Open(std::int64_t row, std::int64_t x) {
     const ElementText& text = Texts.element[x];
     const std::ptrdiff_t length = Texts.level_length[x - 1];
-    const std::ptrdiff_t line = text.length + kLineEndBytes;
+    const std::ptrdiff_t line = text.length + kLineEndBytes;  // x's text and its own CR LF
     InsertText<0>(Texts.Level(x), Texts.Level(x - 1), length, length - kLineEndBytes, text, line);
     Texts.level_length[x] = static_cast<std::int32_t>(length + line);
     Texts.line_length[row] = text.length;
@@ -367,7 +356,6 @@ struct FromLevelTexts {
 
 // The search from level texts with the copy size of the shape's longest level n - 1.
 void SearchFromLevelTexts(std::int64_t n, std::int64_t k) {
-  // Within the texts' memory bound, so a size on every system.
   const auto longest = static_cast<std::ptrdiff_t>(Texts.partition_bytes - Texts.element[n].length);
   StartStatement();
   switch (CopyUnitsFor(longest)) {
@@ -391,7 +379,19 @@ void SearchFromLevelTexts(std::int64_t n, std::int64_t k) {
   EndStatement();
 }
 
-void WritePartition(std::int32_t k) {
+}  // namespace
+
+std::uint64_t SearchStorageBytes(std::int32_t n, std::int32_t k) {
+  return EntryCount(ShapeFor(n, k)) * sizeof(std::int32_t);
+}
+
+bool LevelTextsFit(std::int32_t n, std::int32_t k) {
+  // With one block, or one element a block, there is one partition: the levels would build its
+  // text n times over (for 7427 into one block, 0.1 s and 150 MB for a 40 KB listing).
+  return 1 < k && k < n && PartitionTextsBytes(n, k) <= kMaxPartitionTextsBytes;
+}
+
+static void WritePartition(std::int32_t k) {
   for (std::int64_t row = 1; row <= k; ++row) {
     if (row <= g_tables.rows) {
       assert(BlockSize[row] <= g_tables.slots);
@@ -408,18 +408,6 @@ void WritePartition(std::int32_t k) {
   }
   EndLine(OutputText);
   CheckIo();
-}
-
-}  // namespace
-
-std::uint64_t SearchStorageBytes(std::int32_t n, std::int32_t k) {
-  return EntryCount(ShapeFor(n, k)) * sizeof(std::int32_t);
-}
-
-bool LevelTextsFit(std::int32_t n, std::int32_t k) {
-  // With one block, or one element a block, there is one partition: the levels would build its
-  // text n times over (for 7427 into one block, 0.1 s and 150 MB for a 40 KB listing).
-  return 1 < k && k < n && PartitionTextsBytes(n, k) <= kMaxPartitionTextsBytes;
 }
 
 void PlaceElementWriting(ListingWrites writes, [[maybe_unused]] std::int32_t x,
