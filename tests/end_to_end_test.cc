@@ -410,355 +410,170 @@ const std::string kOldOutput(1000, 'x');
 // per call. "3 2" reads in one call and writes its 36 bytes at the close; "7 3" writes 51 full
 // buffers during the search and its last 94 bytes at the close.
 TEST(EndToEnd, EverySystemCallUnderEveryFault) {
+  // What the program finds when it starts.
+  enum Setup { kPlain, kOld, kInputClosed, kInputAndOutputClosed };
+  // Where a stop's error line says it stopped: a check of the driver or of the search; nowhere
+  // when standard output is closed and the line is lost.
+  enum Site { kNowhere, kDriver, kSearch };
+  // How a run ends: with status 0 and the whole listing, unless it stops with `status`.
+  struct Outcome {
+    int status = 0;
+    Site site = kNowhere;
+    Left left = Left::kWhole;
+    std::size_t bytes = 0;  // for Left::kPrefix
+  };
   const struct {
     const char* name;
     const char* input;
-    const char* fault;                 // CALL NTH RESULT ERRNO[; ...], "-" leaving errno as it was
-    bool old = false;                  // an old "partitions.out" is there
-    std::vector<int> closed = {};      // standard streams closed when the program starts
-    int status = 0;                    // 0 for a normal end; else the code of the error line
-    const std::string* tag = nullptr;  // the failed check's source, for a stop
-    Left left = Left::kWhole;
-    std::size_t bytes = 0;  // for kPrefix
+    const char* fault;  // CALL NTH RESULT ERRNO[; ...], "-" leaving errno as it was
+    Setup setup = kPlain;
+    Outcome outcome = {};
   } kRows[] = {
+      // One row a case; a long one carries its outcome on a line of its own.
+      // clang-format off
       // The null device for a closed standard input.
-      {"null device: interrupted once", "3 2", "open 1 -1 4", false, {0}},
-      {"null device: interrupted twice", "3 2", "open 1 -1 4; open 2 -1 4", false, {0}},
-      {"null device: interrupted, then failing",
-       "3 2",
-       "open 1 -1 4; open 2 -1 24",
-       false,
-       {0},
-       24,
-       &kDriverTag,
-       Left::kNoFile},
-      {"null device: failing", "3 2", "open 1 -1 24", false, {0}, 24, &kDriverTag, Left::kNoFile},
-      {"null device: failing without a number",
-       "3 2",
-       "open 1 -1 0",
-       false,
-       {0},
-       5,
-       &kDriverTag,
-       Left::kNoFile},
-      {"null device: failing, standard output closed too",
-       "3 2",
-       "open 1 -1 24",
-       false,
-       {0, 1},
-       24,
-       nullptr,
-       Left::kNoFile},
+      {"null device: interrupted once", "3 2", "open 1 -1 4", kInputClosed},
+      {"null device: interrupted twice", "3 2", "open 1 -1 4; open 2 -1 4", kInputClosed},
+      {"null device: interrupted, then failing", "3 2", "open 1 -1 4; open 2 -1 24", kInputClosed,
+       {24, kDriver, Left::kNoFile}},
+      {"null device: failing", "3 2", "open 1 -1 24", kInputClosed, {24, kDriver, Left::kNoFile}},
+      {"null device: failing without a number", "3 2", "open 1 -1 0", kInputClosed,
+       {5, kDriver, Left::kNoFile}},
+      {"null device: failing, standard output closed too", "3 2",
+       "open 1 -1 24", kInputAndOutputClosed,
+       {24, kNowhere, Left::kNoFile}},
       // The input's open and status.
-      {"input open: interrupted once", "3 2", "open 1 -1 4"},
-      {"input open: interrupted twice", "3 2", "open 1 -1 4; open 2 -1 4"},
-      {"input open: interrupted, then failing",
-       "3 2",
-       "open 1 -1 4; open 2 -1 13",
-       true,
-       {},
-       13,
-       &kDriverTag,
-       Left::kOld},
-      {"input open: failing", "3 2", "open 1 -1 13", true, {}, 13, &kDriverTag, Left::kOld},
-      {"input open: failing without a number",
-       "3 2",
-       "open 1 -1 0",
-       false,
-       {},
-       5,
-       &kDriverTag,
-       Left::kNoFile},
-      {"input status: failing", "3 2", "fstat 1 -1 75", false, {}, 75, &kDriverTag, Left::kNoFile},
-      {"input status: failing without a number",
-       "3 2",
-       "fstat 1 -1 0",
-       true,
-       {},
-       5,
-       &kDriverTag,
-       Left::kOld},
+      {"input open: interrupted once", "3 2", "open 1 -1 4", kPlain},
+      {"input open: interrupted twice", "3 2", "open 1 -1 4; open 2 -1 4", kPlain},
+      {"input open: interrupted, then failing", "3 2", "open 1 -1 4; open 2 -1 13", kOld,
+       {13, kDriver, Left::kOld}},
+      {"input open: failing", "3 2", "open 1 -1 13", kOld, {13, kDriver, Left::kOld}},
+      {"input open: failing without a number", "3 2", "open 1 -1 0", kPlain,
+       {5, kDriver, Left::kNoFile}},
+      {"input status: failing", "3 2", "fstat 1 -1 75", kPlain, {75, kDriver, Left::kNoFile}},
+      {"input status: failing without a number", "3 2", "fstat 1 -1 0", kOld,
+       {5, kDriver, Left::kOld}},
       // The output's open, its status and the cut of an old output.
-      {"output open: interrupted once", "3 2", "open 2 -1 4", true},
-      {"output open: interrupted twice", "3 2", "open 2 -1 4; open 3 -1 4"},
-      {"output open: interrupted, then failing",
-       "3 2",
-       "open 2 -1 4; open 3 -1 28",
-       false,
-       {},
-       28,
-       &kDriverTag,
-       Left::kNoFile},
-      {"output open: failing", "3 2", "open 2 -1 30", true, {}, 30, &kDriverTag, Left::kOld},
-      {"output open: failing without a number",
-       "3 2",
-       "open 2 -1 0",
-       false,
-       {},
-       5,
-       &kDriverTag,
-       Left::kNoFile},
-      {"output status: failing", "3 2", "fstat 2 -1 75", true, {}, 75, &kDriverTag, Left::kOld},
-      {"output status: failing without a number",
-       "3 2",
-       "fstat 2 -1 0",
-       true,
-       {},
-       5,
-       &kDriverTag,
-       Left::kOld},
-      {"cut: interrupted once", "3 2", "ftruncate 1 -1 4", true},
-      {"cut: interrupted twice", "3 2", "ftruncate 1 -1 4; ftruncate 2 -1 4", true},
-      {"cut: interrupted, then failing",
-       "3 2",
-       "ftruncate 1 -1 4; ftruncate 2 -1 30",
-       true,
-       {},
-       30,
-       &kDriverTag,
-       Left::kOld},
-      {"cut: failing", "3 2", "ftruncate 1 -1 30", true, {}, 30, &kDriverTag, Left::kOld},
-      {"cut: failing without a number",
-       "3 2",
-       "ftruncate 1 -1 0",
-       true,
-       {},
-       5,
-       &kDriverTag,
-       Left::kOld},
+      {"output open: interrupted once", "3 2", "open 2 -1 4", kOld},
+      {"output open: interrupted twice", "3 2", "open 2 -1 4; open 3 -1 4", kPlain},
+      {"output open: interrupted, then failing", "3 2", "open 2 -1 4; open 3 -1 28", kPlain,
+       {28, kDriver, Left::kNoFile}},
+      {"output open: failing", "3 2", "open 2 -1 30", kOld, {30, kDriver, Left::kOld}},
+      {"output open: failing without a number", "3 2", "open 2 -1 0", kPlain,
+       {5, kDriver, Left::kNoFile}},
+      {"output status: failing", "3 2", "fstat 2 -1 75", kOld, {75, kDriver, Left::kOld}},
+      {"output status: failing without a number", "3 2", "fstat 2 -1 0", kOld,
+       {5, kDriver, Left::kOld}},
+      {"cut: interrupted once", "3 2", "ftruncate 1 -1 4", kOld},
+      {"cut: interrupted twice", "3 2", "ftruncate 1 -1 4; ftruncate 2 -1 4", kOld},
+      {"cut: interrupted, then failing", "3 2", "ftruncate 1 -1 4; ftruncate 2 -1 30", kOld,
+       {30, kDriver, Left::kOld}},
+      {"cut: failing", "3 2", "ftruncate 1 -1 30", kOld, {30, kDriver, Left::kOld}},
+      {"cut: failing without a number", "3 2", "ftruncate 1 -1 0", kOld, {5, kDriver, Left::kOld}},
       // The reads.
-      {"read: interrupted once", "3 2", "read 1 -1 4"},
-      {"read: interrupted twice", "3 2", "read 1 -1 4; read 2 -1 4"},
-      {"read: interrupted, then failing",
-       "3 2",
-       "read 1 -1 4; read 2 -1 5",
-       false,
-       {},
-       5,
-       &kDriverTag,
-       Left::kPrefix,
-       0},
-      {"read: interrupted, then failing without a number",
-       "3 2",
-       "read 1 -1 4; read 2 -1 -",
-       false,
-       {},
-       5,
-       &kDriverTag,
-       Left::kPrefix,
-       0},
-      {"read: failing", "3 2", "read 1 -1 5", false, {}, 5, &kDriverTag, Left::kPrefix, 0},
-      {"read: failing without a number",
-       "3 2",
-       "read 1 -1 0",
-       false,
-       {},
-       5,
-       &kDriverTag,
-       Left::kPrefix,
-       0},
-      {"read: failing, leaving an old number",
-       "3 2",
-       "read 1 -1 -",
-       false,
-       {0},
-       5,
-       &kDriverTag,
-       Left::kPrefix,
-       0},
-      {"read: done in part, then the rest", "3 2", "read 1 1 -; read 2 2 -"},
-      {"read: done in part, then failing",
-       "3 2",
-       "read 1 1 -; read 2 -1 5",
-       false,
-       {},
-       5,
-       &kDriverTag,
-       Left::kPrefix,
-       0},
+      {"read: interrupted once", "3 2", "read 1 -1 4", kPlain},
+      {"read: interrupted twice", "3 2", "read 1 -1 4; read 2 -1 4", kPlain},
+      {"read: interrupted, then failing", "3 2", "read 1 -1 4; read 2 -1 5", kPlain,
+       {5, kDriver, Left::kPrefix, 0}},
+      {"read: interrupted, then failing without a number", "3 2",
+       "read 1 -1 4; read 2 -1 -", kPlain,
+       {5, kDriver, Left::kPrefix, 0}},
+      {"read: failing", "3 2", "read 1 -1 5", kPlain, {5, kDriver, Left::kPrefix, 0}},
+      {"read: failing without a number", "3 2", "read 1 -1 0", kPlain,
+       {5, kDriver, Left::kPrefix, 0}},
+      {"read: failing, leaving an old number", "3 2", "read 1 -1 -", kInputClosed,
+       {5, kDriver, Left::kPrefix, 0}},
+      {"read: done in part, then the rest", "3 2", "read 1 1 -; read 2 2 -", kPlain},
+      {"read: done in part, then failing", "3 2", "read 1 1 -; read 2 -1 5", kPlain,
+       {5, kDriver, Left::kPrefix, 0}},
       // The writes of full buffers during the search, and their continuation.
-      {"write: interrupted once", "7 3", "write 3 -1 4"},
-      {"write: interrupted twice", "7 3", "write 3 -1 4; write 4 -1 4"},
-      {"write: interrupted, then failing",
-       "7 3",
-       "write 3 -1 4; write 4 -1 28",
-       false,
-       {},
-       28,
-       &kEnumeratorTag,
-       Left::kPrefix,
-       256},
-      {"write: interrupted, then failing without a number",
-       "10 5",
-       "write 5 -1 4; write 6 -1 -",
-       false,
-       {},
-       5,
-       &kEnumeratorTag,
-       Left::kPrefix,
-       512},
-      {"write: failing",
-       "7 3",
-       "write 3 -1 28",
-       false,
-       {},
-       28,
-       &kEnumeratorTag,
-       Left::kPrefix,
-       256},
-      {"write: failing without a number",
-       "10 5",
-       "write 5 -1 0",
-       false,
-       {},
-       5,
-       &kEnumeratorTag,
-       Left::kPrefix,
-       512},
-      {"write: failing, leaving an old number",
-       "10 5",
-       "write 5 -1 -",
-       false,
-       {0},
-       5,
-       &kEnumeratorTag,
-       Left::kPrefix,
-       512},
-      {"write: failing in a partition longer than a statement",
-       "1000 999",
-       "write 40 -1 5",
-       false,
-       {},
-       5,
-       &kEnumeratorTag,
-       Left::kPrefix,
-       39 * 128},
-      {"write: failing element by element",
-       "7000 6999",
-       "write 3 -1 5",
-       false,
-       {},
-       5,
-       &kEnumeratorTag,
-       Left::kPrefix,
-       256},
-      {"write: done in part, then the rest", "7 3", "write 3 50 -"},
+      {"write: interrupted once", "7 3", "write 3 -1 4", kPlain},
+      {"write: interrupted twice", "7 3", "write 3 -1 4; write 4 -1 4", kPlain},
+      {"write: interrupted, then failing", "7 3", "write 3 -1 4; write 4 -1 28", kPlain,
+       {28, kSearch, Left::kPrefix, 256}},
+      {"write: interrupted, then failing without a number", "10 5",
+       "write 5 -1 4; write 6 -1 -", kPlain,
+       {5, kSearch, Left::kPrefix, 512}},
+      {"write: failing", "7 3", "write 3 -1 28", kPlain, {28, kSearch, Left::kPrefix, 256}},
+      {"write: failing without a number", "10 5", "write 5 -1 0", kPlain,
+       {5, kSearch, Left::kPrefix, 512}},
+      {"write: failing, leaving an old number", "10 5", "write 5 -1 -", kInputClosed,
+       {5, kSearch, Left::kPrefix, 512}},
+      {"write: failing in a partition longer than a statement", "1000 999", "write 40 -1 5", kPlain,
+       {5, kSearch, Left::kPrefix, 39 * 128}},
+      {"write: failing element by element", "7000 6999", "write 3 -1 5", kPlain,
+       {5, kSearch, Left::kPrefix, 256}},
+      {"write: done in part, then the rest", "7 3", "write 3 50 -", kPlain},
       {"write: done in part several times", "7 3",
-       "write 2 100 -; write 3 20 -; write 4 1 -; write 9 127 -"},
+       "write 2 100 -; write 3 20 -; write 4 1 -; write 9 127 -", kPlain},
       {"write: done in part element by element", "300 1",
-       "write 2 1 -; write 3 1 -; write 4 125 -; write 6 64 -"},
-      {"write: done in part, then failing",
-       "7 3",
-       "write 3 50 -; write 4 -1 28",
-       false,
-       {},
-       28,
-       &kEnumeratorTag,
-       Left::kPrefix,
-       306},
-      {"write: no progress",
-       "7 3",
-       "write 3 0 -",
-       false,
-       {},
-       5,
-       &kEnumeratorTag,
-       Left::kPrefix,
-       256},
-      {"write: done in part, then no progress",
-       "7 3",
-       "write 3 50 -; write 4 0 -",
-       false,
-       {},
-       5,
-       &kEnumeratorTag,
-       Left::kPrefix,
-       306},
-      {"continuation: interrupted once", "7 3", "write 3 50 -; write 4 -1 4"},
-      {"continuation: interrupted twice", "7 3", "write 3 50 -; write 4 -1 4; write 5 -1 4"},
-      {"continuation: interrupted, then failing without a number",
-       "7 3",
-       "write 3 50 -; write 4 -1 4; write 5 -1 -",
-       false,
-       {},
-       5,
-       &kEnumeratorTag,
-       Left::kPrefix,
-       306},
+       "write 2 1 -; write 3 1 -; write 4 125 -; write 6 64 -", kPlain},
+      {"write: done in part, then failing", "7 3", "write 3 50 -; write 4 -1 28", kPlain,
+       {28, kSearch, Left::kPrefix, 306}},
+      {"write: no progress", "7 3", "write 3 0 -", kPlain, {5, kSearch, Left::kPrefix, 256}},
+      {"write: done in part, then no progress", "7 3", "write 3 50 -; write 4 0 -", kPlain,
+       {5, kSearch, Left::kPrefix, 306}},
+      {"continuation: interrupted once", "7 3", "write 3 50 -; write 4 -1 4", kPlain},
+      {"continuation: interrupted twice", "7 3",
+       "write 3 50 -; write 4 -1 4; write 5 -1 4", kPlain},
+      {"continuation: interrupted, then failing without a number", "7 3",
+       "write 3 50 -; write 4 -1 4; write 5 -1 -", kPlain,
+       {5, kSearch, Left::kPrefix, 306}},
       // The last buffer, written when the output is closed.
-      {"last buffer: interrupted once", "7 3", "write 52 -1 4"},
-      {"last buffer: done in part, twice", "7 3", "write 52 10 -; write 53 1 -"},
-      {"last buffer: failing",
-       "3 2",
-       "write 1 -1 28",
-       false,
-       {},
-       28,
-       &kDriverTag,
-       Left::kPrefix,
-       0},
-      {"last buffer: done in part, then failing",
-       "7 3",
-       "write 52 10 -; write 53 -1 28",
-       false,
-       {},
-       28,
-       &kDriverTag,
-       Left::kPrefix,
-       51 * 128 + 10},
+      {"last buffer: interrupted once", "7 3", "write 52 -1 4", kPlain},
+      {"last buffer: done in part, twice", "7 3", "write 52 10 -; write 53 1 -", kPlain},
+      {"last buffer: failing", "3 2", "write 1 -1 28", kPlain, {28, kDriver, Left::kPrefix, 0}},
+      {"last buffer: done in part, then failing", "7 3", "write 52 10 -; write 53 -1 28", kPlain,
+       {28, kDriver, Left::kPrefix, 51 * 128 + 10}},
       // The closes: never retried, since the descriptor is released even when close reports
       // a failure; the listing has reached the file either way.
-      {"input close: interrupted", "3 2", "close 1 -1 4", false, {}, 4, &kDriverTag},
-      {"input close: failing", "3 2", "close 1 -1 5", false, {}, 5, &kDriverTag},
-      {"input close: failing without a number", "3 2", "close 1 -1 0", false, {}, 5, &kDriverTag},
-      {"output close: interrupted", "3 2", "close 2 -1 4", false, {}, 4, &kDriverTag},
-      {"output close: failing", "3 2", "close 2 -1 28", false, {}, 28, &kDriverTag},
-      {"output close: failing, leaving an old number",
-       "3 2",
-       "close 2 -1 -",
-       false,
-       {0},
-       5,
-       &kDriverTag},
+      {"input close: interrupted", "3 2", "close 1 -1 4", kPlain, {4, kDriver, Left::kWhole}},
+      {"input close: failing", "3 2", "close 1 -1 5", kPlain, {5, kDriver, Left::kWhole}},
+      {"input close: failing without a number", "3 2", "close 1 -1 0", kPlain,
+       {5, kDriver, Left::kWhole}},
+      {"output close: interrupted", "3 2", "close 2 -1 4", kPlain, {4, kDriver, Left::kWhole}},
+      {"output close: failing", "3 2", "close 2 -1 28", kPlain, {28, kDriver, Left::kWhole}},
+      {"output close: failing, leaving an old number", "3 2", "close 2 -1 -", kInputClosed,
+       {5, kDriver, Left::kWhole}},
+      // clang-format on
   };
   std::map<std::string, std::string> listings;
   for (const auto& row : kRows) {
     SCOPED_TRACE(std::string(row.name) + ": " + row.fault);
     if (listings.count(row.input) == 0) listings[row.input] = ListingUpTo64KiB(row.input);
     const std::string& listing = listings[row.input];
+    const Outcome& outcome = row.outcome;
     ScratchDir dir;
     dir.Write(kIn, row.input);
-    if (row.old) dir.Write(kOut, kOldOutput);
-    const std::vector<int> closed = row.closed;
+    if (row.setup == kOld) dir.Write(kOut, kOldOutput);
     ChildSetup close_them;
-    if (!closed.empty()) {
-      close_them = [&closed] {
-        for (int fd : closed) close(fd);
+    if (row.setup == kInputClosed) close_them = [] { close(0); };
+    if (row.setup == kInputAndOutputClosed) {
+      close_them = [] {
+        close(0);
+        close(1);
       };
     }
     const RunResult run = RunWithFaults(dir, row.fault, close_them);
-    const bool output_closed = std::find(closed.begin(), closed.end(), 1) != closed.end();
-    if (row.status == 0) {
+    if (outcome.status == 0) {
       EXPECT_TRUE(run.exited);
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.out, "");
-    } else if (output_closed) {
+    } else if (outcome.site == kNowhere) {
       EXPECT_TRUE(run.exited);
-      EXPECT_EQ(run.status, row.status);
+      EXPECT_EQ(run.status, outcome.status);
       EXPECT_EQ(run.out, "");
     } else {
-      EXPECT_TRUE(IsStop(run, row.status));
-      if (row.tag != nullptr) {
-        EXPECT_EQ(Tag(run), *row.tag) << run.out;
-      }
+      EXPECT_TRUE(IsStop(run, outcome.status));
+      EXPECT_EQ(Tag(run), outcome.site == kDriver ? kDriverTag : kEnumeratorTag) << run.out;
     }
-    switch (row.left) {
+    switch (outcome.left) {
       case Left::kWhole:
         EXPECT_TRUE(SameBytes(dir.Read(kOut), listing));
         break;
       case Left::kPrefix:
-        ASSERT_LE(row.bytes, listing.size());
-        EXPECT_TRUE(SameBytes(dir.Read(kOut), listing.substr(0, row.bytes)));
+        ASSERT_LE(outcome.bytes, listing.size());
+        EXPECT_TRUE(SameBytes(dir.Read(kOut), listing.substr(0, outcome.bytes)));
         break;
       case Left::kOld:
         EXPECT_TRUE(SameBytes(dir.Read(kOut), kOldOutput));
