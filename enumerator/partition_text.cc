@@ -4,15 +4,6 @@
 
 PartitionTexts Texts;
 
-namespace {
-
-std::uint64_t RoundUp(std::uint64_t bytes) {
-  constexpr std::uint64_t kUnit = sizeof(ElementText);
-  return (bytes + kUnit - 1) / kUnit * kUnit;
-}
-
-}  // namespace
-
 std::int64_t PartitionTextBytes(std::int64_t n, std::int64_t k, std::int64_t cap) {
   std::int64_t bytes = kLineEndBytes * (k + 1);
   for (std::int64_t x = 1; x <= n && bytes <= cap; ++x) {
@@ -45,8 +36,9 @@ TextsLayout LayoutFor(std::int64_t n, std::int64_t k, std::int64_t most) {
   // A level holds at most a partition's bytes.
   layout.stride = LevelStride(static_cast<std::uint64_t>(most));
   layout.levels = count * layout.stride;
-  layout.level_lengths = RoundUp(count * sizeof(std::int32_t));
-  layout.line_lengths = RoundUp(static_cast<std::uint64_t>(k + 1) * sizeof(std::int32_t));
+  layout.level_lengths = RoundUpToElementStores(count * sizeof(std::int32_t));
+  layout.line_lengths =
+      RoundUpToElementStores(static_cast<std::uint64_t>(k + 1) * sizeof(std::int32_t));
   layout.elements = count * sizeof(ElementText) + kCopyOverrun;
   return layout;
 }

@@ -46,11 +46,17 @@ static_assert(2 * kCopyStep <= kCopyOverrun);  // a copy of any size overruns no
 static_assert(kCopyOverrun <= kDirectWriteSlack);
 static_assert(sizeof(ElementText) <= kCopyOverrun);  // an element's store, at most a text's end
 
+// `bytes` rounded up to whole elements' stores, so that every part of the texts' memory starts
+// aligned for them.
+constexpr std::uint64_t RoundUpToElementStores(std::uint64_t bytes) {
+  constexpr std::uint64_t kUnit = sizeof(ElementText);
+  return (bytes + kUnit - 1) / kUnit * kUnit;
+}
+
 // The bytes from one level to the next for levels of at most `longest` bytes: room for the
 // longest and kTextRoom after it, in whole elements' stores.
 constexpr std::uint64_t LevelStride(std::uint64_t longest) {
-  constexpr std::uint64_t kUnit = sizeof(ElementText);
-  return (longest + kTextRoom + kUnit - 1) / kUnit * kUnit;
+  return RoundUpToElementStores(longest + kTextRoom);
 }
 static_assert(LevelStride(0) >= kTextRoom && LevelStride(1) % sizeof(ElementText) == 0);
 
