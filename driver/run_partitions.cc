@@ -8,28 +8,28 @@
 void RunPartitions() {
   // Before any file is opened: no file may take the place of a closed standard stream.
   PrepareProcess();
-  CheckIo();
+  CheckIo(CheckSite::kPrepareProcess);
 
   Bind(InputText, "partitions.in");
   OpenForReading(InputText);
-  CheckIo();
+  CheckIo(CheckSite::kOpenInput);
 
   // Created, or emptied, before anything is read.
   Bind(OutputText, "partitions.out");
   OpenForWriting(OutputText);
-  CheckIo();
+  CheckIo(CheckSite::kOpenOutput);
 
   // One check for both reads: the second runs even when the first failed.
   std::int32_t n = ReadInteger(InputText);
   std::int32_t k = ReadInteger(InputText);
-  CheckIo();
+  CheckIo(CheckSite::kReadNumbers);
 
   PlaceElement(1, 0, n, k);
 
   Close(InputText);
-  CheckIo();
+  CheckIo(CheckSite::kCloseInput);
   Close(OutputText);
-  CheckIo();
+  CheckIo(CheckSite::kCloseOutput);
 
   EndProgram();
 }

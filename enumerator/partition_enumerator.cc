@@ -6,10 +6,10 @@
 #include "platform/os_file.h"
 #include "textio/text_channel.h"
 
-static std::int32_t* BlockSize = nullptr;  // the search's own tables, as SearchTables lays out
-static std::int32_t* BlockTable = nullptr;
-static void WritePartition(std::int32_t k);  // the leaf of the search, after it
 namespace {
+
+std::int32_t* BlockSize = nullptr;  // the search's own tables, as SearchTables lays out
+std::int32_t* BlockTable = nullptr;
 
 // The search's storage, one allocation of zeroed memory from the platform layer: BlockSize
 // (rows + 1 entries, entry 0 unused), BlockTable (rows * slots) and the search path (one entry
@@ -132,6 +132,27 @@ void Search(std::int64_t n, std::int64_t k) {
   }
 }
 
+// Writes rows 1 .. k of the tables as one group: a line per row, then the empty line. Rows past
+// the tables (k > n) have no elements: their lines are empty.
+void WritePartition(std::int32_t k) {
+  for (std::int64_t row = 1; row <= k; ++row) {
+    if (row <= g_tables.rows) {
+      assert(BlockSize[row] <= g_tables.slots);
+      const std::int32_t* element = &Slot(row, 1);
+      const std::int32_t* end = element + BlockSize[row];
+      for (; element < end; ++element) {
+        WriteInteger(OutputText, *element);
+        WriteChar(OutputText, ' ');
+        CheckIo(CheckSite::kWriteElement);
+      }
+    }
+    EndLine(OutputText);
+    CheckIo(CheckSite::kWriteLineEnd);
+  }
+  EndLine(OutputText);
+  CheckIo(CheckSite::kWriteGroupEnd);
+}
+
 // Element by element: the blocks in BlockTable and BlockSize, written through WriteInteger and
 // WriteChar with a check after every element, as a character device must get them.
 struct ByElement {
@@ -166,7 +187,7 @@ void StartStatement() {
 
 void EndStatement() {
   EndDirectWrite(OutputText, g_statement.out);
-  CheckIo();
+  CheckIo(CheckSite::kWriteStatement);
 }
 
 // The statement has room for `bytes` more (at most kMaxDirectWrite), or is handed over and a
@@ -391,32 +412,13 @@ bool LevelTextsFit(std::int32_t n, std::int32_t k) {
   return 1 < k && k < n && PartitionTextsBytes(n, k) <= kMaxPartitionTextsBytes;
 }
 
-static void WritePartition(std::int32_t k) {
-  for (std::int64_t row = 1; row <= k; ++row) {
-    if (row <= g_tables.rows) {
-      assert(BlockSize[row] <= g_tables.slots);
-      const std::int32_t* element = &Slot(row, 1);
-      const std::int32_t* end = element + BlockSize[row];
-      for (; element < end; ++element) {
-        WriteInteger(OutputText, *element);
-        WriteChar(OutputText, ' ');
-        CheckIo();
-      }
-    }
-    EndLine(OutputText);
-    CheckIo();
-  }
-  EndLine(OutputText);
-  CheckIo();
-}
-
 void PlaceElementWriting(ListingWrites writes, [[maybe_unused]] std::int32_t x,
                          [[maybe_unused]] std::int32_t open, std::int32_t n, std::int32_t k,
                          ListingWrites* taken) {
   assert(x == 1 && open == 0);
   if (!ReserveTables(n, k)) {
     RecordOutOfMemory();
-    CheckIo();
+    CheckIo(CheckSite::kReserveTables);
     return;
   }
   // Level texts give way to element writes when the shape does not fit or their memory cannot

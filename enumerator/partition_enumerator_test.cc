@@ -6,7 +6,6 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -17,8 +16,8 @@
 #include "enumerator/partition_text.h"
 #include "testsupport/same_bytes.h"
 #include "testsupport/stirling.h"
+#include "testsupport/stop_line.h"
 #include "testsupport/test_channels.h"
-#include "textio/runtime_error.h"
 
 namespace {
 
@@ -80,7 +79,7 @@ SearchRun RunSearch(std::int32_t n, std::int32_t k, const SearchSetup& setup = {
           PlaceElement(1, 0, s.n, s.k);
         }
         Close(OutputText);
-        CheckIo();
+        CheckIo(CheckSite::kCloseOutput);
       },
       &search);
   if (search.taken != kNotChosen) run.taken = search.taken;
@@ -117,17 +116,20 @@ SearchRun ExpectLevelTextsWriteAsElements(
   return texts;
 }
 
-// The eight location digits of a stop's error line.
-std::string Site(const SearchRun& run) {
-  return run.stop_line.size() == kRuntimeErrorLineLength ? run.stop_line.substr(21, 8) : "none";
+// The search stopped with `code` at `site`, its line and its status.
+::testing::AssertionResult IsStop(const SearchRun& run, std::int32_t code, CheckSite site) {
+  return IsStopWith(run.status, run.stop_line, code, site);
 }
 
-// The first four location digits of every check in the search's source file.
-std::string EnumeratorTag() {
-  char tag[5];
-  std::snprintf(tag, sizeof tag, "%04X",
-                static_cast<unsigned>(CheckSiteCode("partition_enumerator.cc", 0) >> 16));
-  return tag;
+// The check that a search written `way` stops at when its write `write` (from 1) fails, for a
+// shape of 1 <= k <= n whose listing starts with `listing` (at least to the end of that write).
+// A full buffer is written by the statement that fills it, and checked right after it; what is
+// left is written at the close. From level texts every statement has the one check.
+CheckSite CheckOfFailedWrite(const std::string& listing, std::size_t write, ListingWrites way) {
+  const std::size_t end = write * kChannelBufferSize;
+  if (end > listing.size()) return CheckSite::kCloseOutput;
+  if (way == ListingWrites::kFromLevelTexts) return CheckSite::kWriteStatement;
+  return ElementCheckAt(listing, end);
 }
 
 // Splits a listing into groups of k block lines each closed by an empty line, checking the
@@ -321,9 +323,7 @@ TEST(PartitionEnumerator, MissingMemoryStopsOnlyWhenTheTablesCannotBeHad) {
     SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k));
     SearchRun run =
         RunSearch(n, k, {.way = ListingWrites::kFromLevelTexts, .fail_allocation = allocation});
-    EXPECT_EQ(run.status, kFakeOutOfMemoryCode);
-    EXPECT_EQ(run.stop_line.substr(0, 21), "Runtime error  12 at ");
-    EXPECT_EQ(Site(run).substr(0, 4), EnumeratorTag());
+    EXPECT_TRUE(IsStop(run, kFakeOutOfMemoryCode, CheckSite::kReserveTables));
     EXPECT_EQ(run.file, "");
     EXPECT_EQ(run.open_files, 0);
     EXPECT_EQ(run.taken, std::nullopt) << "the tables were had";
@@ -382,8 +382,7 @@ TEST(PartitionEnumerator, FailedWriteLeavesAnExactPrefixOfTheListing) {
         SCOPED_TRACE(std::to_string(c.n) + " into " + std::to_string(c.k) + ", write " +
                      std::to_string(i) + " of " + std::to_string(writes) + ", " + Name(way));
         SearchRun run = RunSearch(c.n, c.k, {.way = way, .fail_write = static_cast<int>(i)});
-        EXPECT_EQ(run.status, 5);
-        EXPECT_EQ(run.stop_line.substr(0, 21), "Runtime error   5 at ");
+        EXPECT_TRUE(IsStop(run, 5, CheckOfFailedWrite(full, i, way)));
         EXPECT_TRUE(SameBytes(run.file, full.substr(0, 128 * (i - 1))));
         EXPECT_EQ(run.open_files, 0);
       }
@@ -474,9 +473,13 @@ TEST(PartitionEnumeratorHeavy, LevelTextsTakeTheShapesWhoseTextsFitTheirMemory) 
       EXPECT_TRUE(fits);
     }
     SearchRun run = RunSearch(n32, k32, {.way = ListingWrites::kFromLevelTexts, .fail_write = 1});
-    EXPECT_EQ(run.status, 5);
+    const ListingWrites taken = fits ? ListingWrites::kFromLevelTexts : ListingWrites::kByElement;
+    EXPECT_EQ(run.taken, taken);
+    // The listing's first buffer, from a run that stops just past it.
+    const std::string start =
+        RunSearch(n32, k32, {.way = taken, .size_limit = kChannelBufferSize}).file;
+    EXPECT_TRUE(IsStop(run, 5, CheckOfFailedWrite(start, 1, taken)));
     EXPECT_EQ(run.file, "");
-    EXPECT_EQ(run.taken, fits ? ListingWrites::kFromLevelTexts : ListingWrites::kByElement);
   }
 }
 
@@ -554,9 +557,10 @@ TEST(PartitionEnumerator, OutputEndingOnAFullBufferIsWrittenAtOnce) {
     const auto writes = static_cast<int>(ListingBytes(n, k) / kChannelBufferSize);
     EXPECT_EQ(RunSearch(n, k).writes,
               std::vector<std::int32_t>(static_cast<std::size_t>(writes), kChannelBufferSize));
-    SearchRun run = RunSearch(n, k, {.fail_write = writes});
-    EXPECT_EQ(run.status, 5);
-    EXPECT_EQ(Site(run).substr(0, 4), EnumeratorTag()) << run.stop_line;
+    SearchRun run = RunSearch(n, k, {.way = ListingWrites::kFromLevelTexts, .fail_write = writes});
+    ASSERT_TRUE(run.taken.has_value());
+    EXPECT_TRUE(IsStop(
+        run, 5, CheckOfFailedWrite(Listing(n, k), static_cast<std::size_t>(writes), *run.taken)));
     EXPECT_TRUE(
         SameBytes(run.file, Listing(n, k).substr(0, static_cast<std::size_t>(writes - 1) * 128)));
   }
@@ -572,31 +576,34 @@ TEST(PartitionEnumerator, CharacterDeviceGetsEveryStatementAtOnce) {
   EXPECT_EQ(run.writes.size(), 3u * (3 * 2 + 3));
 
   run = RunSearch(3, 2, {.device = true, .fail_write = 2, .code = 28});
-  EXPECT_EQ(run.status, 28);
-  EXPECT_EQ(run.stop_line.substr(0, 21), "Runtime error  28 at ");
+  EXPECT_TRUE(IsStop(run, 28, CheckSite::kWriteElement));
   EXPECT_EQ(run.file, "1");
   EXPECT_EQ(run.open_files, 0);
 }
 
-// On a character device each element is checked as soon as it is written: a device that refuses
-// the first element or the third stops at the element's check, one that refuses a line end at
-// the line's. 3 into 2 writes "1", " ", "3", " ", CR LF, ...
+// On a character device each statement is checked as soon as it is written: a device that
+// refuses an element (its digits or its space), a block's line end or the group's empty line
+// stops at that statement's own check. 3 into 2 writes "1", " ", "3", " ", CR LF, "2", " ",
+// CR LF, CR LF, ...
 TEST(PartitionEnumerator, CharacterDeviceStopsAtTheFailedStatementsOwnCheck) {
-  auto failing = [](int write) {
-    return RunSearch(3, 2, {.device = true, .fail_write = write, .code = 28});
+  const struct {
+    int write;
+    CheckSite site;
+    std::string file;
+  } kCases[] = {
+      {1, CheckSite::kWriteElement, ""},
+      {2, CheckSite::kWriteElement, "1"},
+      {3, CheckSite::kWriteElement, "1 "},
+      {5, CheckSite::kWriteLineEnd, "1 3 "},
+      {9, CheckSite::kWriteGroupEnd, "1 3 \r\n2 \r\n"},
   };
-  const SearchRun first = failing(1);
-  const SearchRun third = failing(3);
-  const SearchRun line_end = failing(5);
-  for (const SearchRun* run : {&first, &third, &line_end}) {
-    EXPECT_EQ(run->status, 28);
-    EXPECT_EQ(Site(*run).substr(0, 4), EnumeratorTag()) << run->stop_line;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("write " + std::to_string(c.write));
+    const SearchRun run = RunSearch(3, 2, {.device = true, .fail_write = c.write, .code = 28});
+    EXPECT_TRUE(IsStop(run, 28, c.site));
+    EXPECT_TRUE(SameBytes(run.file, c.file));
+    EXPECT_EQ(run.open_files, 0);
   }
-  EXPECT_EQ(first.file, "");
-  EXPECT_EQ(third.file, "1 ");
-  EXPECT_EQ(line_end.file, "1 3 ");
-  EXPECT_EQ(Site(first), Site(third));
-  EXPECT_NE(Site(first), Site(line_end));
 }
 
 // The in-memory layer continues a write that it does only in part, as the real layers do (the

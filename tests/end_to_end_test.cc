@@ -26,14 +26,6 @@
 
 namespace {
 
-// The first four location digits of a check in the search and in the driver, as the README
-// lists them.
-const std::string kEnumeratorTag = "9282";
-const std::string kDriverTag = "3877";
-
-// The first four location digits of a stop's error line.
-std::string Tag(const RunResult& run) { return run.out.size() == 31 ? run.out.substr(21, 4) : ""; }
-
 RunResult RunIn(const ScratchDir& dir, const std::vector<std::string>& args = {},
                 const ChildSetup& setup = {}, const std::vector<std::string>& environment = {}) {
   return RunProgram(PARTITIONS_PROGRAM, dir.path(), args, setup, environment);
@@ -136,7 +128,7 @@ TEST(EndToEnd, UnopenableInputLeavesTheOutputAlone) {
       ScratchDir dir;
       if (c.link_to != nullptr) std::filesystem::create_symlink(c.link_to, dir.File(kIn));
       if (old_output) dir.Write(kOut, "old");
-      EXPECT_TRUE(IsStop(RunIn(dir), c.code));
+      EXPECT_TRUE(IsStop(RunIn(dir), c.code, CheckSite::kOpenInput));
       EXPECT_EQ(dir.Exists(kOut), old_output);
       if (old_output) {
         EXPECT_TRUE(SameBytes(dir.Read(kOut), "old"));
@@ -150,29 +142,16 @@ TEST(EndToEnd, MalformedNumberStopsWith106AndAnEmptyOutput) {
     ScratchDir dir;
     dir.Write(kIn, input);
     dir.Write(kOut, "old");
-    EXPECT_TRUE(IsStop(RunIn(dir), 106)) << input;
+    EXPECT_TRUE(IsStop(RunIn(dir), 106, CheckSite::kReadNumbers)) << input;
     EXPECT_TRUE(dir.Exists(kOut));
     EXPECT_EQ(dir.Read(kOut), "") << input;
   }
 }
 
-TEST(EndToEnd, LocationNamesTheFailedCheckTheSameInEveryRun) {
-  ScratchDir missing;
-  ScratchDir malformed;
-  malformed.Write(kIn, "x");
-  std::string first = RunIn(missing).out;
-  EXPECT_EQ(RunIn(missing).out, first);
-  std::string other = RunIn(malformed).out;
-  EXPECT_EQ(RunIn(malformed).out, other);
-  ASSERT_EQ(first.size(), 31u);
-  ASSERT_EQ(other.size(), 31u);
-  EXPECT_NE(first.substr(21, 8), other.substr(21, 8));
-}
-
 TEST(EndToEnd, InputDirectoryFailsOnRead) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.File(kIn));
-  EXPECT_TRUE(IsStop(RunIn(dir), 21));
+  EXPECT_TRUE(IsStop(RunIn(dir), 21, CheckSite::kReadNumbers));
   EXPECT_TRUE(dir.Exists(kOut));
   EXPECT_TRUE(SameBytes(dir.Read(kOut), ""));
 }
@@ -181,7 +160,7 @@ TEST(EndToEnd, OutputDirectoryFailsOnCreate) {
   ScratchDir dir;
   dir.Write(kIn, "3 2");
   std::filesystem::create_directory(dir.File(kOut));
-  EXPECT_TRUE(IsStop(RunIn(dir), 21));
+  EXPECT_TRUE(IsStop(RunIn(dir), 21, CheckSite::kOpenOutput));
   EXPECT_TRUE(SameBytes(dir.Read(kIn), "3 2"));
 }
 
@@ -195,7 +174,7 @@ TEST(EndToEnd, OutputThatIsTheInputIsRefusedBeforeAnythingIsCut) {
     } else {
       std::filesystem::create_symlink(kIn, dir.File(kOut));
     }
-    EXPECT_TRUE(IsStop(RunIn(dir), 16));
+    EXPECT_TRUE(IsStop(RunIn(dir), 16, CheckSite::kOpenOutput));
     EXPECT_TRUE(SameBytes(dir.Read(kIn), "3 2\n"));
   }
 }
@@ -225,7 +204,7 @@ TEST(EndToEnd, ExistingOutputIsEmptiedBeforeAnythingIsWritten) {
       RunResult run = refused ? RunWithFaults(dir, "write 1 -1 5") : RunIn(dir);
       if (reader >= 0) close(reader);
       if (refused) {
-        EXPECT_TRUE(IsStop(run, 5));
+        EXPECT_TRUE(IsStop(run, 5, CheckSite::kCloseOutput));  // its 36 bytes, at the close
         EXPECT_TRUE(SameBytes(dir.Read(target), ""));
       } else {
         EXPECT_EQ(run.status, 0);
@@ -241,9 +220,7 @@ TEST(EndToEnd, FullDeviceFailsAsSoonAsAnythingIsWritten) {
   ScratchDir dir;
   std::filesystem::create_symlink("/dev/full", dir.File(kOut));
   dir.Write(kIn, "3 2");
-  RunResult full = RunIn(dir);
-  EXPECT_TRUE(IsStop(full, 28));
-  EXPECT_EQ(full.out.substr(21, 4), kEnumeratorTag) << full.out;
+  EXPECT_TRUE(IsStop(RunIn(dir), 28, CheckSite::kWriteElement));
   dir.Write(kIn, "5 0");  // writes nothing
   RunResult run = RunIn(dir);
   EXPECT_EQ(run.status, 0);
@@ -336,7 +313,7 @@ TEST(EndToEnd, PermissionDeniedStopsWith13) {
                                       fs::perms::others_read | fs::perms::others_exec);
     }
     RunResult run = RunProgram(dir.File("partitions"), dir.path(), {}, as_user);
-    EXPECT_TRUE(IsStop(run, 13));
+    EXPECT_TRUE(IsStop(run, 13, input_side ? CheckSite::kOpenInput : CheckSite::kOpenOutput));
     EXPECT_FALSE(dir.Exists(kOut));
     fs::permissions(dir.path(), fs::perms::owner_all);
   }
@@ -350,27 +327,30 @@ ChildSetup FileSizeLimit(rlim_t bytes) {
   };
 }
 
-// The listing for `input`, or its first 64 KiB: a run that ends normally or at that size.
+// The listing for `input`, or its first 64 KiB: a run that ends normally or at that size (the
+// reference that other runs are compared with; where it stopped is their tests' concern).
 std::string ListingUpTo64KiB(const std::string& input) {
   ScratchDir full;
   full.Write(kIn, input);
   RunResult run = RunIn(full, {}, FileSizeLimit(65536));
-  EXPECT_TRUE(run.status == 0 || IsStop(run, 27)) << input;
+  EXPECT_TRUE(run.status == 0 || run.status == 27) << input << ": " << run.out;
   return full.Read(kOut);
 }
 
 // The error line names the check where the limit was met: the search's for a buffer in mid-run
-// (cut inside it, or refused whole on a buffer boundary), the driver's close for the last buffer.
+// (cut inside it, or refused whole on a buffer boundary), written from level texts or element by
+// element, the close's for the last buffer.
 TEST(EndToEnd, FileSizeLimitStopsWith27KeepingExactlyWhatFitted) {
   const struct {
     const char* input;
     int limit;
-    const std::string& tag;
-  } kCases[] = {{"3 2", 10, kDriverTag},
-                {"7 3", 1000, kEnumeratorTag},
-                {"7 3", 1024, kEnumeratorTag},
-                {"1000 999", 10000, kEnumeratorTag},  // partitions longer than a statement
-                {"1000 999", 8192, kEnumeratorTag}};
+    CheckSite site;
+  } kCases[] = {{"3 2", 10, CheckSite::kCloseOutput},
+                {"7 3", 1000, CheckSite::kWriteStatement},
+                {"7 3", 1024, CheckSite::kWriteStatement},
+                {"1000 999", 10000, CheckSite::kWriteStatement},  // longer than a statement
+                {"1000 999", 8192, CheckSite::kWriteStatement},
+                {"7000 6999", 20000, CheckSite::kWriteElement}};  // no room for level texts
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.input) + ", limit " + std::to_string(c.limit));
     std::string listing = ListingUpTo64KiB(c.input);
@@ -378,8 +358,7 @@ TEST(EndToEnd, FileSizeLimitStopsWith27KeepingExactlyWhatFitted) {
     ScratchDir dir;
     dir.Write(kIn, c.input);
     RunResult run = RunIn(dir, {}, FileSizeLimit(static_cast<rlim_t>(c.limit)));
-    EXPECT_TRUE(IsStop(run, 27));
-    EXPECT_EQ(Tag(run), c.tag) << run.out;
+    EXPECT_TRUE(IsStop(run, 27, c.site));
     EXPECT_TRUE(SameBytes(dir.Read(kOut), listing.substr(0, static_cast<std::size_t>(c.limit))));
   }
 }
@@ -399,7 +378,7 @@ const std::string kOldOutput(1000, 'x');
 // preloaded os_call_faults): interrupted once, again and again, or and then failing; failing
 // with an error number and without one (which must read as an I/O error, 5, never as success);
 // done in part and then going on or failing; making no progress. Each row is one run, with what
-// it must end with: the status, the error line (the code and which source's check), and the
+// it must end with: the status, the check whose error line it shows, and the
 // exact bytes of "partitions.out". Every fault of a row must meet its call.
 //
 // The calls, in the order of a run: the null device's open for a closed standard stream; the
@@ -412,16 +391,15 @@ const std::string kOldOutput(1000, 'x');
 TEST(EndToEnd, EverySystemCallUnderEveryFault) {
   // What the program finds when it starts.
   enum Setup { kPlain, kOld, kInputClosed, kInputAndOutputClosed };
-  // Where a stop's error line says it stopped: a check of the driver or of the search; nowhere
-  // when standard output is closed and the line is lost.
-  enum Site { kNowhere, kDriver, kSearch };
-  // How a run ends: with status 0 and the whole listing, unless it stops with `status`.
+  // How a run ends: with status 0 and the whole listing, unless it stops with `status` at `site`
+  // (whose line is lost when standard output is closed).
   struct Outcome {
     int status = 0;
-    Site site = kNowhere;
+    CheckSite site = {};
     Left left = Left::kWhole;
     std::size_t bytes = 0;  // for Left::kPrefix
   };
+  using enum CheckSite;
   const struct {
     const char* name;
     const char* input;
@@ -435,106 +413,114 @@ TEST(EndToEnd, EverySystemCallUnderEveryFault) {
       {"null device: interrupted once", "3 2", "open 1 -1 4", kInputClosed},
       {"null device: interrupted twice", "3 2", "open 1 -1 4; open 2 -1 4", kInputClosed},
       {"null device: interrupted, then failing", "3 2", "open 1 -1 4; open 2 -1 24", kInputClosed,
-       {24, kDriver, Left::kNoFile}},
-      {"null device: failing", "3 2", "open 1 -1 24", kInputClosed, {24, kDriver, Left::kNoFile}},
+       {24, kPrepareProcess, Left::kNoFile}},
+      {"null device: failing", "3 2", "open 1 -1 24", kInputClosed,
+       {24, kPrepareProcess, Left::kNoFile}},
       {"null device: failing without a number", "3 2", "open 1 -1 0", kInputClosed,
-       {5, kDriver, Left::kNoFile}},
+       {5, kPrepareProcess, Left::kNoFile}},
       {"null device: failing, standard output closed too", "3 2",
        "open 1 -1 24", kInputAndOutputClosed,
-       {24, kNowhere, Left::kNoFile}},
+       {24, kPrepareProcess, Left::kNoFile}},
       // The input's open and status.
       {"input open: interrupted once", "3 2", "open 1 -1 4", kPlain},
       {"input open: interrupted twice", "3 2", "open 1 -1 4; open 2 -1 4", kPlain},
       {"input open: interrupted, then failing", "3 2", "open 1 -1 4; open 2 -1 13", kOld,
-       {13, kDriver, Left::kOld}},
-      {"input open: failing", "3 2", "open 1 -1 13", kOld, {13, kDriver, Left::kOld}},
+       {13, kOpenInput, Left::kOld}},
+      {"input open: failing", "3 2", "open 1 -1 13", kOld, {13, kOpenInput, Left::kOld}},
       {"input open: failing without a number", "3 2", "open 1 -1 0", kPlain,
-       {5, kDriver, Left::kNoFile}},
-      {"input status: failing", "3 2", "fstat 1 -1 75", kPlain, {75, kDriver, Left::kNoFile}},
+       {5, kOpenInput, Left::kNoFile}},
+      {"input status: failing", "3 2", "fstat 1 -1 75", kPlain, {75, kOpenInput, Left::kNoFile}},
       {"input status: failing without a number", "3 2", "fstat 1 -1 0", kOld,
-       {5, kDriver, Left::kOld}},
+       {5, kOpenInput, Left::kOld}},
       // The output's open, its status and the cut of an old output.
       {"output open: interrupted once", "3 2", "open 2 -1 4", kOld},
       {"output open: interrupted twice", "3 2", "open 2 -1 4; open 3 -1 4", kPlain},
       {"output open: interrupted, then failing", "3 2", "open 2 -1 4; open 3 -1 28", kPlain,
-       {28, kDriver, Left::kNoFile}},
-      {"output open: failing", "3 2", "open 2 -1 30", kOld, {30, kDriver, Left::kOld}},
+       {28, kOpenOutput, Left::kNoFile}},
+      {"output open: failing", "3 2", "open 2 -1 30", kOld, {30, kOpenOutput, Left::kOld}},
       {"output open: failing without a number", "3 2", "open 2 -1 0", kPlain,
-       {5, kDriver, Left::kNoFile}},
-      {"output status: failing", "3 2", "fstat 2 -1 75", kOld, {75, kDriver, Left::kOld}},
+       {5, kOpenOutput, Left::kNoFile}},
+      {"output status: failing", "3 2", "fstat 2 -1 75", kOld, {75, kOpenOutput, Left::kOld}},
       {"output status: failing without a number", "3 2", "fstat 2 -1 0", kOld,
-       {5, kDriver, Left::kOld}},
+       {5, kOpenOutput, Left::kOld}},
       {"cut: interrupted once", "3 2", "ftruncate 1 -1 4", kOld},
       {"cut: interrupted twice", "3 2", "ftruncate 1 -1 4; ftruncate 2 -1 4", kOld},
       {"cut: interrupted, then failing", "3 2", "ftruncate 1 -1 4; ftruncate 2 -1 30", kOld,
-       {30, kDriver, Left::kOld}},
-      {"cut: failing", "3 2", "ftruncate 1 -1 30", kOld, {30, kDriver, Left::kOld}},
-      {"cut: failing without a number", "3 2", "ftruncate 1 -1 0", kOld, {5, kDriver, Left::kOld}},
+       {30, kOpenOutput, Left::kOld}},
+      {"cut: failing", "3 2", "ftruncate 1 -1 30", kOld, {30, kOpenOutput, Left::kOld}},
+      {"cut: failing without a number", "3 2", "ftruncate 1 -1 0", kOld,
+       {5, kOpenOutput, Left::kOld}},
       // The reads.
       {"read: interrupted once", "3 2", "read 1 -1 4", kPlain},
       {"read: interrupted twice", "3 2", "read 1 -1 4; read 2 -1 4", kPlain},
       {"read: interrupted, then failing", "3 2", "read 1 -1 4; read 2 -1 5", kPlain,
-       {5, kDriver, Left::kPrefix, 0}},
+       {5, kReadNumbers, Left::kPrefix, 0}},
       {"read: interrupted, then failing without a number", "3 2",
        "read 1 -1 4; read 2 -1 -", kPlain,
-       {5, kDriver, Left::kPrefix, 0}},
-      {"read: failing", "3 2", "read 1 -1 5", kPlain, {5, kDriver, Left::kPrefix, 0}},
+       {5, kReadNumbers, Left::kPrefix, 0}},
+      {"read: failing", "3 2", "read 1 -1 5", kPlain, {5, kReadNumbers, Left::kPrefix, 0}},
       {"read: failing without a number", "3 2", "read 1 -1 0", kPlain,
-       {5, kDriver, Left::kPrefix, 0}},
+       {5, kReadNumbers, Left::kPrefix, 0}},
       {"read: failing, leaving an old number", "3 2", "read 1 -1 -", kInputClosed,
-       {5, kDriver, Left::kPrefix, 0}},
+       {5, kReadNumbers, Left::kPrefix, 0}},
       {"read: done in part, then the rest", "3 2", "read 1 1 -; read 2 2 -", kPlain},
       {"read: done in part, then failing", "3 2", "read 1 1 -; read 2 -1 5", kPlain,
-       {5, kDriver, Left::kPrefix, 0}},
+       {5, kReadNumbers, Left::kPrefix, 0}},
       // The writes of full buffers during the search, and their continuation.
       {"write: interrupted once", "7 3", "write 3 -1 4", kPlain},
       {"write: interrupted twice", "7 3", "write 3 -1 4; write 4 -1 4", kPlain},
       {"write: interrupted, then failing", "7 3", "write 3 -1 4; write 4 -1 28", kPlain,
-       {28, kSearch, Left::kPrefix, 256}},
+       {28, kWriteStatement, Left::kPrefix, 256}},
       {"write: interrupted, then failing without a number", "10 5",
        "write 5 -1 4; write 6 -1 -", kPlain,
-       {5, kSearch, Left::kPrefix, 512}},
-      {"write: failing", "7 3", "write 3 -1 28", kPlain, {28, kSearch, Left::kPrefix, 256}},
+       {5, kWriteStatement, Left::kPrefix, 512}},
+      {"write: failing", "7 3", "write 3 -1 28", kPlain, {28, kWriteStatement, Left::kPrefix, 256}},
       {"write: failing without a number", "10 5", "write 5 -1 0", kPlain,
-       {5, kSearch, Left::kPrefix, 512}},
+       {5, kWriteStatement, Left::kPrefix, 512}},
       {"write: failing, leaving an old number", "10 5", "write 5 -1 -", kInputClosed,
-       {5, kSearch, Left::kPrefix, 512}},
+       {5, kWriteStatement, Left::kPrefix, 512}},
       {"write: failing in a partition longer than a statement", "1000 999", "write 40 -1 5", kPlain,
-       {5, kSearch, Left::kPrefix, 39 * 128}},
-      {"write: failing element by element", "7000 6999", "write 3 -1 5", kPlain,
-       {5, kSearch, Left::kPrefix, 256}},
+       {5, kWriteStatement, Left::kPrefix, 39 * 128}},
+      {"write: failing element by element, in an element", "7000 6999", "write 3 -1 5", kPlain,
+       {5, kWriteElement, Left::kPrefix, 256}},
+      {"write: failing element by element, at a line end", "7000 6999", "write 5 -1 5", kPlain,
+       {5, kWriteLineEnd, Left::kPrefix, 512}},
+      {"write: failing element by element, at the empty line", "103 103", "write 4 -1 5", kPlain,
+       {5, kWriteGroupEnd, Left::kPrefix, 384}},  // a listing of four buffers exactly
       {"write: done in part, then the rest", "7 3", "write 3 50 -", kPlain},
       {"write: done in part several times", "7 3",
        "write 2 100 -; write 3 20 -; write 4 1 -; write 9 127 -", kPlain},
       {"write: done in part element by element", "300 1",
        "write 2 1 -; write 3 1 -; write 4 125 -; write 6 64 -", kPlain},
       {"write: done in part, then failing", "7 3", "write 3 50 -; write 4 -1 28", kPlain,
-       {28, kSearch, Left::kPrefix, 306}},
-      {"write: no progress", "7 3", "write 3 0 -", kPlain, {5, kSearch, Left::kPrefix, 256}},
+       {28, kWriteStatement, Left::kPrefix, 306}},
+      {"write: no progress", "7 3", "write 3 0 -", kPlain,
+       {5, kWriteStatement, Left::kPrefix, 256}},
       {"write: done in part, then no progress", "7 3", "write 3 50 -; write 4 0 -", kPlain,
-       {5, kSearch, Left::kPrefix, 306}},
+       {5, kWriteStatement, Left::kPrefix, 306}},
       {"continuation: interrupted once", "7 3", "write 3 50 -; write 4 -1 4", kPlain},
       {"continuation: interrupted twice", "7 3",
        "write 3 50 -; write 4 -1 4; write 5 -1 4", kPlain},
       {"continuation: interrupted, then failing without a number", "7 3",
        "write 3 50 -; write 4 -1 4; write 5 -1 -", kPlain,
-       {5, kSearch, Left::kPrefix, 306}},
+       {5, kWriteStatement, Left::kPrefix, 306}},
       // The last buffer, written when the output is closed.
       {"last buffer: interrupted once", "7 3", "write 52 -1 4", kPlain},
       {"last buffer: done in part, twice", "7 3", "write 52 10 -; write 53 1 -", kPlain},
-      {"last buffer: failing", "3 2", "write 1 -1 28", kPlain, {28, kDriver, Left::kPrefix, 0}},
+      {"last buffer: failing", "3 2", "write 1 -1 28", kPlain,
+       {28, kCloseOutput, Left::kPrefix, 0}},
       {"last buffer: done in part, then failing", "7 3", "write 52 10 -; write 53 -1 28", kPlain,
-       {28, kDriver, Left::kPrefix, 51 * 128 + 10}},
+       {28, kCloseOutput, Left::kPrefix, 51 * 128 + 10}},
       // The closes: never retried, since the descriptor is released even when close reports
       // a failure; the listing has reached the file either way.
-      {"input close: interrupted", "3 2", "close 1 -1 4", kPlain, {4, kDriver, Left::kWhole}},
-      {"input close: failing", "3 2", "close 1 -1 5", kPlain, {5, kDriver, Left::kWhole}},
+      {"input close: interrupted", "3 2", "close 1 -1 4", kPlain, {4, kCloseInput, Left::kWhole}},
+      {"input close: failing", "3 2", "close 1 -1 5", kPlain, {5, kCloseInput, Left::kWhole}},
       {"input close: failing without a number", "3 2", "close 1 -1 0", kPlain,
-       {5, kDriver, Left::kWhole}},
-      {"output close: interrupted", "3 2", "close 2 -1 4", kPlain, {4, kDriver, Left::kWhole}},
-      {"output close: failing", "3 2", "close 2 -1 28", kPlain, {28, kDriver, Left::kWhole}},
+       {5, kCloseInput, Left::kWhole}},
+      {"output close: interrupted", "3 2", "close 2 -1 4", kPlain, {4, kCloseOutput, Left::kWhole}},
+      {"output close: failing", "3 2", "close 2 -1 28", kPlain, {28, kCloseOutput, Left::kWhole}},
       {"output close: failing, leaving an old number", "3 2", "close 2 -1 -", kInputClosed,
-       {5, kDriver, Left::kWhole}},
+       {5, kCloseOutput, Left::kWhole}},
       // clang-format on
   };
   std::map<std::string, std::string> listings;
@@ -559,13 +545,12 @@ TEST(EndToEnd, EverySystemCallUnderEveryFault) {
       EXPECT_TRUE(run.exited);
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.out, "");
-    } else if (outcome.site == kNowhere) {
+    } else if (row.setup == kInputAndOutputClosed) {  // the line has nowhere to go
       EXPECT_TRUE(run.exited);
-      EXPECT_EQ(run.status, outcome.status);
+      EXPECT_EQ(run.status, StopStatus(outcome.status));
       EXPECT_EQ(run.out, "");
     } else {
-      EXPECT_TRUE(IsStop(run, outcome.status));
-      EXPECT_EQ(Tag(run), outcome.site == kDriver ? kDriverTag : kEnumeratorTag) << run.out;
+      EXPECT_TRUE(IsStop(run, outcome.status, outcome.site));
     }
     switch (outcome.left) {
       case Left::kWhole:
@@ -649,7 +634,7 @@ TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
   ScratchDir with_texts;
   with_texts.Write(kIn, input);
   RunResult texts_run = RunIn(with_texts, {}, FileSizeLimit(65536));
-  ASSERT_TRUE(IsStop(texts_run, 27));
+  ASSERT_TRUE(IsStop(texts_run, 27, CheckSite::kWriteStatement));
   ScratchDir dir;
   dir.Write(kIn, input);
   const ChildSetup memory = AddressSpaceLimit(static_cast<rlim_t>(limit));
@@ -658,11 +643,11 @@ TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
     memory();
     size();
   });
-  EXPECT_TRUE(IsStop(run, 27));
-  EXPECT_EQ(Tag(run), kEnumeratorTag) << run.out;
-  EXPECT_NE(run.out, texts_run.out) << "the level texts' memory was had after all";
+  const std::string listing = with_texts.Read(kOut);
+  EXPECT_TRUE(IsStop(run, 27, ElementCheckAt(listing, 65536)))
+      << "the level texts' memory was had after all?";
   EXPECT_EQ(dir.Read(kOut).size(), 65536u);
-  EXPECT_TRUE(SameBytes(dir.Read(kOut), with_texts.Read(kOut)));
+  EXPECT_TRUE(SameBytes(dir.Read(kOut), listing));
 }
 
 #endif  // neither sanitized nor emulated
@@ -689,7 +674,7 @@ TEST(EndToEnd, PipeWhoseReaderLeavesStopsWith32) {
   });
   RunResult run = RunIn(dir);
   ReleaseFifoReader(dir.File(kOut), reader);
-  EXPECT_TRUE(IsStop(run, 32));
+  EXPECT_TRUE(IsStop(run, 32, CheckSite::kWriteStatement));
 }
 
 TEST(EndToEnd, PipeReadToTheEndGetsTheExactListing) {
@@ -728,7 +713,7 @@ TEST(EndToEnd, InputTooLargeForMemoryStopsWith12) {
   for (const char* input : {"2147483647 1", "1000000 500000", "2147483647 2147483647"}) {
     ScratchDir dir;
     dir.Write(kIn, input);
-    EXPECT_TRUE(IsStop(RunIn(dir), 12)) << input;
+    EXPECT_TRUE(IsStop(RunIn(dir), 12, CheckSite::kReserveTables)) << input;
     EXPECT_TRUE(dir.Exists(kOut));
     EXPECT_TRUE(SameBytes(dir.Read(kOut), ""));
   }
@@ -765,7 +750,7 @@ TEST(EndToEnd, ClosedStandardStreamsAreNeverTakenByTheFiles) {
       EXPECT_EQ(run.status, 106);
       EXPECT_EQ(run.out, "");
     } else {
-      EXPECT_TRUE(IsStop(run, 106));
+      EXPECT_TRUE(IsStop(run, 106, CheckSite::kReadNumbers));
     }
     EXPECT_TRUE(SameBytes(bad.Read(kOut), ""));
     EXPECT_TRUE(SameBytes(bad.Read(kIn), "q 2"));
@@ -827,10 +812,11 @@ TEST(EndToEndHeavy, StorageLimitIsExactlyTheDocumentedOne) {
       dir.Write(kIn, std::to_string(input) + " " + std::to_string(k_is_n ? input : 1));
       RunResult run = RunIn(dir, {}, FileSizeLimit(1000));
       if (input == n) {
-        EXPECT_TRUE(IsStop(run, 27));
+        // The write that meets the limit is the buffer of bytes 896 .. 1023.
+        EXPECT_TRUE(IsStop(run, 27, ElementCheckAt(ListingStart(k_is_n, 1024), 1024)));
         EXPECT_TRUE(SameBytes(dir.Read(kOut), ListingStart(k_is_n, 1000)));
       } else {
-        EXPECT_TRUE(IsStop(run, 12));
+        EXPECT_TRUE(IsStop(run, 12, CheckSite::kReserveTables));
         EXPECT_TRUE(SameBytes(dir.Read(kOut), ""));
       }
     }
@@ -843,7 +829,7 @@ TEST(EndToEnd, OneElementIntoVeryManyBlocksRuns) {
   ScratchDir dir;
   dir.Write(kIn, "1 134217727");
   RunResult run = RunIn(dir, {}, FileSizeLimit(1000));
-  EXPECT_TRUE(IsStop(run, 27));
+  EXPECT_TRUE(IsStop(run, 27, CheckSite::kWriteLineEnd));
   std::string expected = "1 ";
   while (expected.size() < 1000) expected += "\r\n";
   EXPECT_TRUE(SameBytes(dir.Read(kOut), expected));
@@ -855,7 +841,7 @@ TEST(EndToEnd, EveryRunIsBounded) {
   ScratchDir large;
   large.Write(kIn, "13 4");
   RunResult run = RunProgram(PARTITIONS_PROGRAM, large.path(), {}, {}, {}, RunBounds{1 << 20, 60});
-  EXPECT_TRUE(IsStop(run, 27));
+  EXPECT_TRUE(IsStop(run, 27, CheckSite::kWriteStatement));
   EXPECT_EQ(std::filesystem::file_size(large.File(kOut)), 1u << 20);
 
   ScratchDir stuck;
@@ -1018,7 +1004,7 @@ std::string UndoCatA(const std::vector<std::string>& lines) {
 TEST(EndToEnd, DocumentedExamplesAreWhatTheProgramDoes) {
   ScratchDir missing;
   const RunResult no_input = RunIn(missing);
-  ASSERT_TRUE(IsStop(no_input, 2));
+  ASSERT_TRUE(IsStop(no_input, 2, CheckSite::kOpenInput));
   const std::regex error_line("Runtime error +[0-9]+ at [0-9A-F]{8}");
   for (const char* document : {"README.md", "doc/partitions.1.in"}) {
     SCOPED_TRACE(document);

@@ -8,11 +8,6 @@
 #include "testsupport/fake_os_file.h"
 #include "textio/text_channel.h"
 
-// Matches the eight location digits of the error line in a death test's expected output. Written
-// for the simple regular expressions that GoogleTest uses on Windows, which have no classes or
-// counts; it also matches on POSIX.
-inline const std::string kAnySite = "\\w\\w\\w\\w\\w\\w\\w\\w";
-
 // A fresh start: no files, nothing pending, InputText bound to "in" and OutputText to "out".
 inline void ResetChannels() {
   FakeOsReset();

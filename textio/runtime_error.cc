@@ -1,22 +1,6 @@
 #include "textio/runtime_error.h"
 
-std::uint32_t CheckSiteCode(const char* file, std::uint32_t line) {
-  // Only the last path component counts, so the value does not depend on where the tree was built.
-  const char* base = file;
-  for (const char* p = file; *p != '\0'; ++p) {
-    if (*p == '/' || *p == '\\') base = p + 1;
-  }
-  // 32-bit FNV-1a of the file name, folded to 16 bits.
-  std::uint32_t hash = 2166136261u;
-  for (const char* p = base; *p != '\0'; ++p) {
-    hash ^= static_cast<unsigned char>(*p);
-    hash *= 16777619u;
-  }
-  std::uint32_t tag = (hash >> 16) ^ (hash & 0xFFFFu);
-  return (tag << 16) | (line & 0xFFFFu);
-}
-
-void FormatRuntimeErrorLine(std::int32_t code, std::uint32_t site,
+void FormatRuntimeErrorLine(std::int32_t code, std::uint32_t location,
                             char (&text)[kRuntimeErrorLineLength]) {
   static constexpr char kTemplate[] = "Runtime error     at 00000000\r\n";
   static_assert(sizeof(kTemplate) - 1 == kRuntimeErrorLineLength);
@@ -31,7 +15,7 @@ void FormatRuntimeErrorLine(std::int32_t code, std::uint32_t site,
   // The location in eight upper-case hex digits, characters 22 to 29.
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
   for (int i = 0; i < 8; ++i) {
-    text[28 - i] = kHexDigits[(site >> (4 * i)) & 0xFu];
+    text[28 - i] = kHexDigits[(location >> (4 * i)) & 0xFu];
   }
 }
 

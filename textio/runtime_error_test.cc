@@ -4,21 +4,22 @@
 
 #include <string>
 
+#include "testsupport/stop_line.h"
 #include "testsupport/test_channels.h"
 #include "textio/text_channel.h"
 
 namespace {
 
-std::string Line(std::int32_t code, std::uint32_t site) {
+std::string Line(std::int32_t code, std::uint32_t location) {
   char text[kRuntimeErrorLineLength];
-  FormatRuntimeErrorLine(code, site, text);
+  FormatRuntimeErrorLine(code, location, text);
   return std::string(text, kRuntimeErrorLineLength);
 }
 
-TEST(RuntimeError, LineShowsTheCodeModulo256AndTheSiteInHex) {
+TEST(RuntimeError, LineShowsTheCodeModulo256AndTheLocationInHex) {
   const struct {
     std::int32_t code;
-    std::uint32_t site;
+    std::uint32_t location;
     const char* line;
   } kCases[] = {
       {2, 0x0001000Cu, "Runtime error   2 at 0001000C\r\n"},
@@ -28,7 +29,7 @@ TEST(RuntimeError, LineShowsTheCodeModulo256AndTheSiteInHex) {
       {256, 0x00ab00cdu, "Runtime error   0 at 00AB00CD\r\n"},
       {300, 0x10u, "Runtime error  44 at 00000010\r\n"},
   };
-  for (const auto& c : kCases) EXPECT_EQ(Line(c.code, c.site), c.line) << c.code;
+  for (const auto& c : kCases) EXPECT_EQ(Line(c.code, c.location), c.line) << c.code;
 }
 
 TEST(RuntimeError, ExitStatusIsTheLow8BitsButNeverSuccess) {
@@ -39,39 +40,23 @@ TEST(RuntimeError, ExitStatusIsTheLow8BitsButNeverSuccess) {
   for (const auto& c : kCases) EXPECT_EQ(RuntimeErrorExitStatus(c.code), c.status) << c.code;
 }
 
-TEST(RuntimeError, SiteCodeNamesFileAndLineWhereverTheTreeIs) {
-  std::uint32_t site = CheckSiteCode("driver/run_partitions.cc", 0x2A);
-  EXPECT_EQ(site & 0xFFFFu, 0x2Au);
-  EXPECT_EQ(CheckSiteCode("/some/where/driver/run_partitions.cc", 0x2A), site);
-  EXPECT_EQ(CheckSiteCode("C:\\build\\driver\\run_partitions.cc", 0x2A), site);
-  EXPECT_NE(CheckSiteCode("run_partitions.cc", 0x2B), site);
-  // The program's files with checks in them carry tags of their own.
-  EXPECT_NE(CheckSiteCode("partition_enumerator.cc", 0x2A), site);
-  EXPECT_NE(CheckSiteCode("text_channel_test.cc", 0x2A), site);
+// What a death test's standard error must be: `line`, then `after` (a regular expression).
+// (Built by appending: GCC 12 sees a false overlap in "^" + std::string.)
+std::string Exactly(const std::string& line, const std::string& after = "") {
+  return std::string("^").append(line).append(after).append("$");
 }
 
-// The README lists these tags so that a user can find the failed check.
-TEST(RuntimeError, FileTagsAreTheOnesTheReadmeLists) {
-  EXPECT_EQ(CheckSiteCode("run_partitions.cc", 0x0F), 0x3877000Fu);
-  EXPECT_EQ(CheckSiteCode("partition_enumerator.cc", 0), 0x92820000u);
-}
-
+// Each stop starts from fresh channels on the in-memory layer.
 class StopTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetChannels(); }
 };
 
-TEST_F(StopTest, CheckIoReturnsWhileNothingFailed) {
-  CheckIo();
-  SUCCEED();
-}
-
-// A statement that fails and its check, on a line the test knows.
-const std::uint32_t kFailingCheckLine = __LINE__ + 4;
+// A statement that fails, and its check.
 void WriteThenFailCheck() {
   WriteChar(OutputText, 'z');
   PendingIoError = 28;
-  CheckIo();
+  CheckIo(CheckSite::kWriteElement);
 }
 
 TEST_F(StopTest, FailedCheckWritesBufferThenTheLineAndExitsWithTheCode) {
@@ -79,19 +64,34 @@ TEST_F(StopTest, FailedCheckWritesBufferThenTheLineAndExitsWithTheCode) {
   OpenForReading(InputText);
   OpenTestOutput();
   FakeOsReportAtExit("out");
-  std::string line = Line(28, CheckSiteCode(__FILE__, kFailingCheckLine));
   EXPECT_EXIT(WriteThenFailCheck(), ::testing::ExitedWithCode(28),
-              "^" + line + "\\[exit 28 out=z open=0\\]$");
+              Exactly(StopLine(28, CheckSite::kWriteElement), "\\[exit 28 out=z open=0\\]"));
+}
+
+// A check with nothing pending returns, and the run goes on to the next statement, whose check
+// then stops it.
+TEST_F(StopTest, CheckIoActsOnlyOnAPendingCode) {
+  OpenTestOutput();
+  FakeOsReportAtExit("out");
+  auto run = [] {
+    WriteChar(OutputText, 'a');
+    CheckIo(CheckSite::kWriteElement);
+    WriteChar(OutputText, 'b');
+    PendingIoError = 5;
+    CheckIo(CheckSite::kWriteLineEnd);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(5),
+              Exactly(StopLine(5, CheckSite::kWriteLineEnd), "\\[exit 5 out=ab open=0\\]"));
 }
 
 TEST_F(StopTest, CodeWithZeroLow8BitsShowsZeroAndExits255) {
-  EXPECT_EXIT(StopWithRuntimeError(512), ::testing::ExitedWithCode(255),
-              "^Runtime error   0 at " + kAnySite + "\r\n$");
+  EXPECT_EXIT(StopWithRuntimeError(512, CheckSite::kCloseOutput), ::testing::ExitedWithCode(255),
+              Exactly(StopLine(512, CheckSite::kCloseOutput)));
 }
 
 TEST_F(StopTest, StopWithNothingOpenStillWritesTheLine) {
-  EXPECT_EXIT(StopWithRuntimeError(2), ::testing::ExitedWithCode(2),
-              "^Runtime error   2 at " + kAnySite + "\r\n$");
+  EXPECT_EXIT(StopWithRuntimeError(2, CheckSite::kOpenInput), ::testing::ExitedWithCode(2),
+              Exactly(StopLine(2, CheckSite::kOpenInput)));
 }
 
 TEST_F(StopTest, StopClosesBothChannelsAndIgnoresAFailingBufferWrite) {
@@ -101,8 +101,8 @@ TEST_F(StopTest, StopClosesBothChannelsAndIgnoresAFailingBufferWrite) {
   WriteChar(OutputText, 'z');
   FakeOsFailWrite(1, 28);
   FakeOsReportAtExit("out");
-  EXPECT_EXIT(StopWithRuntimeError(32), ::testing::ExitedWithCode(32),
-              "^Runtime error  32 at " + kAnySite + "\r\n\\[exit 32 out= open=0\\]$");
+  EXPECT_EXIT(StopWithRuntimeError(32, CheckSite::kOpenOutput), ::testing::ExitedWithCode(32),
+              Exactly(StopLine(32, CheckSite::kOpenOutput), "\\[exit 32 out= open=0\\]"));
 }
 
 }  // namespace

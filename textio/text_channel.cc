@@ -262,10 +262,10 @@ void CloseQuietly(TextChannel& channel) {
 
 void RecordOutOfMemory() { Record(OsOutOfMemoryCode()); }
 
-void StopWithRuntimeError(std::int32_t code, const char* file, std::uint32_t line) {
+void StopWithRuntimeError(std::int32_t code, CheckSite site) {
   FlushQuietly(OutputText);
   char text[kRuntimeErrorLineLength];
-  FormatRuntimeErrorLine(code, CheckSiteCode(file, line), text);
+  FormatRuntimeErrorLine(code, static_cast<std::uint32_t>(site), text);
   OsWriteStandardOutput(text, kRuntimeErrorLineLength);
   CloseQuietly(InputText);
   CloseQuietly(OutputText);

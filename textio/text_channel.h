@@ -11,9 +11,9 @@
 //
 // Error model: no operation stops the program or returns an error. A failing operation records
 // its code in PendingIoError (the operating system's error number, or kMalformedNumber) and
-// returns; the operations after it in the same statement still run. The caller places CheckIo()
-// after every input/output statement; it is the one place that acts on a pending code, and it
-// does so by ending the process through StopWithRuntimeError.
+// returns; the operations after it in the same statement still run. The caller places a CheckIo,
+// naming the check (check_site.h), after every input/output statement; it is the one place that
+// acts on a pending code, and it does so by ending the process through StopWithRuntimeError.
 //
 // The program's two channels, InputText and OutputText, and PendingIoError are process-wide and
 // live until the process ends. Nothing here allocates memory. One thread only.
@@ -27,6 +27,7 @@
 #include <cstring>
 
 #include "platform/os_file.h"
+#include "textio/check_site.h"
 
 // Output reaches the file in writes of this many characters, the last one of a run shorter.
 inline constexpr std::int32_t kChannelBufferSize = 128;
@@ -140,23 +141,21 @@ void CloseQuietly(TextChannel& channel);
 // Records the system's code for memory that it cannot give, as a failed operation does.
 void RecordOutOfMemory();
 
-// Ends the process after a failure with `code`: writes out what OutputText still holds (unless a
-// write to it has failed), writes the error line for the code and the place `file`:`line` (by
-// default the caller's; the builtins give the call site, as std::source_location would, on every
-// compiler we build with) straight to standard output, closes both channels, ignoring every
-// failure, and exits with the code's low 8 bits, or 255 when those are 0 (runtime_error.h). The
-// only way the program ends after a failure. Never returns.
-[[noreturn]] void StopWithRuntimeError(std::int32_t code, const char* file = __builtin_FILE(),
-                                       std::uint32_t line = __builtin_LINE());
+// Ends the process after a failure with `code` at the check `site`: writes out what OutputText
+// still holds (unless a write to it has failed), writes the error line for the code and the
+// site's location straight to standard output, closes both channels, ignoring every failure, and
+// exits with the code's low 8 bits, or 255 when those are 0 (runtime_error.h). The only way the
+// program ends after a failure. Never returns.
+[[noreturn]] void StopWithRuntimeError(std::int32_t code, CheckSite site);
 
 // Ends the process with status 0 after a normal run; no other code of the program ends it.
 [[noreturn]] void EndProgram();
 
 // Ends the process through StopWithRuntimeError when an operation has failed; otherwise returns.
-// The error line names the place of this call.
-inline void CheckIo(const char* file = __builtin_FILE(), std::uint32_t line = __builtin_LINE()) {
+// `site` is this check's own (check_site.h): the error line shows its location.
+inline void CheckIo(CheckSite site) {
   if (PendingIoError != 0) [[unlikely]] {
-    StopWithRuntimeError(PendingIoError, file, line);
+    StopWithRuntimeError(PendingIoError, site);
   }
 }
 

@@ -1,0 +1,105 @@
+// The checks of the program's sources and the locations their error lines show: every check
+// names a location of its own, every location belongs to one check, and the manual page lists
+// them all. So a new check cannot reuse another's location, nor go undocumented.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "textio/check_site.h"
+
+namespace {
+
+std::string ReadSource(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << "cannot read " << path;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+const std::filesystem::path kTop = PARTITIONS_SOURCE_DIR;
+
+// The names and values of CheckSite, as check_site.h declares them.
+std::map<std::string, std::uint32_t> DeclaredSites() {
+  const std::string header = ReadSource(kTop / "textio/check_site.h");
+  const std::regex declared(R"((k\w+) = 0x([0-9A-Fa-f]{8}),)");
+  std::map<std::string, std::uint32_t> sites;
+  for (std::sregex_iterator at(header.begin(), header.end(), declared), end; at != end; ++at) {
+    sites[(*at)[1]] = static_cast<std::uint32_t>(std::stoul((*at)[2], nullptr, 16));
+  }
+  return sites;
+}
+
+std::string Hex(std::uint32_t location) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(location));
+  return text;
+}
+
+TEST(CheckSites, TheListHoldsEveryDeclaredLocation) {
+  std::set<std::uint32_t> listed;
+  for (CheckSite site : kCheckSites) listed.insert(static_cast<std::uint32_t>(site));
+  std::set<std::uint32_t> declared;
+  for (const auto& [name, value] : DeclaredSites()) declared.insert(value);
+  EXPECT_FALSE(declared.empty());
+  EXPECT_EQ(listed, declared);
+}
+
+// Every CheckIo in the program's sources (not its tests) names one of CheckSite's locations, and
+// each location is named by exactly one.
+TEST(CheckSites, EveryLocationBelongsToExactlyOneCheck) {
+  const std::regex check(R"(CheckIo\(([^)]*)\))");
+  const std::regex named(R"(CheckSite::(k\w+))");
+  std::map<std::string, int> uses;
+  for (const char* folder : {"driver", "enumerator", "textio", "platform"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(kTop / folder)) {
+      const std::string file = entry.path().filename().string();
+      const bool source = file.ends_with(".cc") || file.ends_with(".h");
+      if (!source || file.ends_with("_test.cc") || file.ends_with("_fuzzer.cc")) continue;
+      const std::string text = ReadSource(entry.path());
+      for (std::sregex_iterator at(text.begin(), text.end(), check), end; at != end; ++at) {
+        const std::string argument = (*at)[1];
+        if (argument == "CheckSite site") continue;  // CheckIo's own definition
+        std::smatch name;
+        if (!std::regex_match(argument, name, named)) {
+          ADD_FAILURE() << folder << "/" << file
+                        << ": a check without a location of its own: " << at->str();
+          continue;
+        }
+        ++uses[name[1]];
+      }
+    }
+  }
+  const std::map<std::string, std::uint32_t> declared = DeclaredSites();
+  for (const auto& [name, count] : uses) {
+    EXPECT_TRUE(declared.count(name) == 1) << name << " is no CheckSite";
+    EXPECT_EQ(count, 1) << name << " is the location of " << count << " checks";
+  }
+  for (const auto& [name, value] : declared) {
+    EXPECT_EQ(uses.count(name), 1u) << name << " (" << Hex(value) << ") is no check's location";
+  }
+}
+
+// The manual page lists the locations, each with what its check follows (".B LLLLLLLL" under
+// ERRORS), and no other.
+TEST(CheckSites, TheManualPageListsEveryLocation) {
+  const std::string manual = ReadSource(kTop / "doc/partitions.1.in");
+  const std::regex listed(R"(\n\.B ([0-9A-F]{8})\n)");
+  std::set<std::string> in_manual;
+  for (std::sregex_iterator at(manual.begin(), manual.end(), listed), end; at != end; ++at) {
+    EXPECT_TRUE(in_manual.insert((*at)[1]).second) << (*at)[1] << " is listed twice";
+  }
+  std::set<std::string> in_code;
+  for (CheckSite site : kCheckSites) in_code.insert(Hex(static_cast<std::uint32_t>(site)));
+  EXPECT_EQ(in_manual, in_code);
+}
+
+}  // namespace
