@@ -31,26 +31,16 @@ RunResult RunIn(const ScratchDir& dir, const std::vector<std::string>& args = {}
   return RunProgram(PARTITIONS_PROGRAM, dir.path(), args, setup, environment);
 }
 
-// The file in the program's directory where the preloaded os_call_faults library logs the
-// faults it applies, a line each.
-const char kFaultLog[] = "faults.log";
-
 // Runs the program in `dir` with the preloaded os_call_faults library applying `fault` (see
-// os_call_faults.cc), and expects every fault of it to have met its call: a fault that met none
-// (a wrong count, a call the program does not make) would leave the run unchanged and the test
-// proving nothing.
+// os_call_faults.cc), and expects every fault of it to have met its call (ExpectFaultsMet).
 RunResult RunWithFaults(const ScratchDir& dir, const std::string& fault,
                         const ChildSetup& setup = {}) {
+  dir.Write(kFaultsFile, fault);
   RunResult run = RunIn(dir, {}, setup,
-                        {"LD_PRELOAD=" PARTITIONS_FAULT_SHIM, "PARTITIONS_TEST_FAULT=" + fault,
-                         std::string("PARTITIONS_TEST_FAULT_LOG=") + kFaultLog,
+                        {"LD_PRELOAD=" PARTITIONS_FAULT_SHIM,
                          // A sanitized program would refuse a library loaded before its own.
                          "ASAN_OPTIONS=verify_asan_link_order=0"});
-  const std::string log = dir.Read(kFaultLog);
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'),
-            std::count(fault.begin(), fault.end(), ';') + 1)
-      << "faults " << fault << ", applied:\n"
-      << log;
+  ExpectFaultsMet(dir, fault);
   return run;
 }
 

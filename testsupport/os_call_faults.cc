@@ -1,20 +1,23 @@
-// Faults for the end-to-end tests, preloaded into the built program (LD_PRELOAD): some system
-// calls of the program fail, or a write does only part of its work, as real ones may, so that the
-// tests see what the real platform layer does with them. Test code only; the program itself reads
-// no environment.
+// Faults for the end-to-end tests, preloaded (LD_PRELOAD) into the built program, or into Wine's
+// process for the Windows program, whose Windows calls Wine makes with these: some system calls
+// fail, or a write does only part of its work, as real ones may, so that the tests see what the
+// real platform layer does with them. Test code only: the program itself reads no such file.
 //
-// PARTITIONS_TEST_FAULT="CALL NTH RESULT ERRNO[; CALL NTH RESULT ERRNO ...]", at most eight: the
-// NTH call (from 1) of CALL (open, read, write, close, fstat or ftruncate) on the program's files
-// (descriptors 3 and up; every open) returns RESULT. A negative RESULT fails the call: it does
-// nothing, and errno is set to ERRNO (0 too: a failure that gives no error number), or left as it
-// was for "-". A write or a read may take RESULT >= 0 instead: it really writes or reads its first
-// RESULT bytes (or fewer when it is asked for fewer) and returns how many it moved, as a call that
-// the system does only in part; ERRNO is then not used. Every other call is passed to the system
+// The faults are read from the file "faults" in the process's current directory (the run's
+// scratch directory), when the first call is made; a process that finds none is left alone.
+// "CALL[@FILE] NTH RESULT ERRNO[; ...]", at most eight: the NTH call (from 1) of CALL (open, read,
+// write, close, fstat or ftruncate) returns RESULT. Without @FILE, the calls counted are those on
+// the program's files (descriptors 3 and up; every open); with it, only those on a file whose
+// name ends in "/FILE" (for an open, the name it opens), which picks the program's calls out of
+// the many that Wine makes of its own. A negative RESULT fails the call: it does nothing, and
+// errno is set to ERRNO (0 too: a failure that gives no error number), or left as it was for "-".
+// A write or a read may take RESULT >= 0 instead: it really writes or reads its first RESULT
+// bytes (or fewer when it is asked for fewer) and returns how many it moved, as a call that the
+// system does only in part; ERRNO is then not used. Every other call is passed to the system
 // unchanged.
 //
-// PARTITIONS_TEST_FAULT_LOG names a file (relative to the program's directory) to which a line
-// "CALL NTH" is added for every fault that is applied, so that a test can tell that its faults
-// met the calls it meant.
+// A line "CALL[@FILE] NTH" is added to "faults.log", in the same directory, for every fault that
+// is applied, so that a test can tell that its faults met the calls it meant.
 
 // This library defines read, write, fstat and ftruncate itself, in both their plain and their
 // 64-bit names: the C library's checked inline versions, which a release build's _FORTIFY_SOURCE
@@ -38,11 +41,13 @@
 namespace {
 
 struct Fault {
-  char call[16] = "";
+  char call[48] = "";  // as given, with its @FILE
+  char file[40] = "";  // "/FILE", or empty
   long nth = 0;
   long result = 0;
   int error = 0;
   bool keeps_errno = false;
+  long seen = 0;  // the calls this fault has counted so far
 };
 
 constexpr int kMaxFaults = 8;
@@ -54,19 +59,34 @@ const char* const kCallNames[kCalls] = {"open", "read", "write", "close", "fstat
 struct Faults {
   Fault fault[kMaxFaults];
   int count = 0;
-  long seen[kCalls] = {};  // calls so far of each kind
 };
+
+// The text of the file "faults" in the current directory, or "" when there is none. Read with
+// the system's own calls, which this library does not count.
+void ReadFaultsFile(char* text, std::size_t capacity) {
+  text[0] = '\0';
+  const long fd = syscall(SYS_openat, AT_FDCWD, "faults", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  const long got = syscall(SYS_read, fd, text, capacity - 1);
+  text[got > 0 ? got : 0] = '\0';
+  syscall(SYS_close, fd);
+}
 
 Faults& TheFaults() {
   static Faults faults = [] {
     Faults parsed;
-    const char* text = std::getenv("PARTITIONS_TEST_FAULT");
+    char buffer[1024];
+    ReadFaultsFile(buffer, sizeof buffer);
+    const char* text = buffer;
     while (text != nullptr && parsed.count < kMaxFaults) {
       Fault& fault = parsed.fault[parsed.count];
       char error[8] = "";
-      if (std::sscanf(text, " %15s %ld %ld %7[^; \t]", fault.call, &fault.nth, &fault.result,
+      if (std::sscanf(text, " %47s %ld %ld %7[^; \t\n]", fault.call, &fault.nth, &fault.result,
                       error) != 4) {
         break;
+      }
+      if (char* at = std::strchr(fault.call, '@'); at != nullptr) {
+        std::snprintf(fault.file, sizeof fault.file, "/%s", at + 1);
       }
       fault.keeps_errno = std::strcmp(error, "-") == 0;
       fault.error = fault.keeps_errno ? 0 : std::atoi(error);
@@ -79,15 +99,40 @@ Faults& TheFaults() {
   return faults;
 }
 
-// Adds "CALL NTH" to the log of applied faults, if one is named; with the system's own calls,
-// which this library does not count, and errno kept for the call's caller.
+// True when `name` ends in `tail`.
+bool EndsWith(const char* name, const char* tail) {
+  const std::size_t length = std::strlen(name);
+  const std::size_t tail_length = std::strlen(tail);
+  return length >= tail_length && std::strcmp(name + length - tail_length, tail) == 0;
+}
+
+// True when the call counts for `fault`: its kind, and the program's file (descriptor `fd`, or
+// `name` for an open) or the fault's own file. The name of a descriptor is its link in
+// /proc/self/fd.
+bool Counts(const Fault& fault, Call kind, long fd, const char* name) {
+  const char* call = fault.call;
+  const std::size_t length = std::strlen(kCallNames[kind]);
+  if (std::strncmp(call, kCallNames[kind], length) != 0) return false;
+  if (call[length] != '\0' && call[length] != '@') return false;
+  if (fault.file[0] == '\0') return fd >= 3;
+  if (name != nullptr) return EndsWith(name, fault.file);
+  char link[32];
+  char path[512];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%ld", fd);
+  const long got = syscall(SYS_readlinkat, AT_FDCWD, link, path, sizeof path - 1);
+  if (got < 0) return false;
+  path[got] = '\0';
+  return EndsWith(path, fault.file);
+}
+
+// Adds "CALL NTH" to the log of applied faults; with the system's own calls, which this library
+// does not count, and errno kept for the call's caller.
 void LogApplied(const Fault& fault) {
-  const char* log = std::getenv("PARTITIONS_TEST_FAULT_LOG");
-  if (log == nullptr) return;
   const int saved = errno;
-  char line[40];
+  char line[80];
   const int length = std::snprintf(line, sizeof line, "%s %ld\n", fault.call, fault.nth);
-  const long fd = syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  const long fd =
+      syscall(SYS_openat, AT_FDCWD, "faults.log", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd >= 0 && length > 0) {
     syscall(SYS_write, fd, line, static_cast<size_t>(length));
     syscall(SYS_close, fd);
@@ -95,20 +140,20 @@ void LogApplied(const Fault& fault) {
   errno = saved;
 }
 
-// The fault for this call, or null when it is passed on; errno is then set as the fault says.
-const Fault* Fails(Call kind, long fd) {
-  if (fd < 3) return nullptr;
+// The fault for this call (on descriptor `fd`, or opening `name`), or null when it is passed on;
+// errno is then set as the fault says. Every fault counts the calls that concern it.
+const Fault* Fails(Call kind, long fd, const char* name = nullptr) {
   Faults& faults = TheFaults();
-  long nth = ++faults.seen[kind];
+  const Fault* applied = nullptr;
   for (int i = 0; i < faults.count; ++i) {
-    const Fault& fault = faults.fault[i];
-    if (fault.nth == nth && std::strcmp(kCallNames[kind], fault.call) == 0) {
-      LogApplied(fault);
-      if (fault.result < 0 && !fault.keeps_errno) errno = fault.error;
-      return &fault;
-    }
+    Fault& fault = faults.fault[i];
+    if (!Counts(fault, kind, fd, name)) continue;
+    if (++fault.seen == fault.nth && applied == nullptr) applied = &fault;
   }
-  return nullptr;
+  if (applied == nullptr) return nullptr;
+  LogApplied(*applied);
+  if (applied->result < 0 && !applied->keeps_errno) errno = applied->error;
+  return applied;
 }
 
 // The C library's own function `name`, for calls passed on whose system call differs between
@@ -120,7 +165,7 @@ Function Next(const char* name) {
 
 int OpenFile(const char* name, int flags, va_list rest) {
   mode_t mode = (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(rest, int)) : 0;
-  if (const Fault* fault = Fails(kOpen, 3)) return static_cast<int>(fault->result);
+  if (const Fault* fault = Fails(kOpen, 3, name)) return static_cast<int>(fault->result);
   return static_cast<int>(syscall(SYS_openat, AT_FDCWD, name, flags, mode));
 }
 
