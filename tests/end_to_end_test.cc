@@ -366,18 +366,26 @@ const std::string kOldOutput(1000, 'x');
 
 // Every system call the program makes, under every kind of fault the platform can give it (the
 // preloaded os_call_faults): interrupted once, again and again, or and then failing; failing
-// with an error number and without one (which must read as an I/O error, 5, never as success);
-// done in part and then going on or failing; making no progress. Each row is one run, with what
-// it must end with: the status, the check whose error line it shows, and the
-// exact bytes of "partitions.out". Every fault of a row must meet its call.
+// with an error number and without one (which must read as an I/O error, 5, never as success),
+// also when an earlier call that failed has left its number behind; done in part and then going
+// on or failing; making no progress. Each row is one run, with what it must end with: the status,
+// the check whose error line it shows, and the exact bytes of "partitions.out". Every fault of a
+// row must meet its call.
 //
 // The calls, in the order of a run: the null device's open for a closed standard stream; the
-// input's open and its status; the output's open, its status and the cut of an old output; the
-// reads; the writes of full buffers and the continuation of a write done in part; the write of
-// the last buffer when the output is closed; the input's close and the output's. Opens are
-// counted together (the input's is the first, or the second after the null device's), the rest
-// per call. "3 2" reads in one call and writes its 36 bytes at the close; "7 3" writes 51 full
-// buffers during the search and its last 94 bytes at the close.
+// input's open and its status; the output's open, its status, the cut of an old output, and its
+// status once more (is it a character device?); the reads; the writes of full buffers and the
+// continuation of a write done in part; the write of the last buffer when the output is closed;
+// the input's close and the output's. Opens are counted together (the input's is the first, or
+// the second after the null device's), the rest per call. "3 2" reads in one call and writes its
+// 36 bytes at the close; "7 3" writes 51 full buffers during the search and its last 94 bytes at
+// the close.
+//
+// An old error number comes from a failure that the program passes over, with no other call made
+// between it and the faulted one: a closed standard stream's (EBADF), before the null device's
+// open; the output's status as a character device (which then is taken for a file), before the
+// reads; the memory of the level texts refused (ENOMEM, "calloc 2"), which has the listing
+// written element by element, before its writes and the input's close.
 TEST(EndToEnd, EverySystemCallUnderEveryFault) {
   // What the program finds when it starts.
   enum Setup { kPlain, kOld, kInputClosed, kInputAndOutputClosed };
@@ -408,6 +416,8 @@ TEST(EndToEnd, EverySystemCallUnderEveryFault) {
        {24, kPrepareProcess, Left::kNoFile}},
       {"null device: failing without a number", "3 2", "open 1 -1 0", kInputClosed,
        {5, kPrepareProcess, Left::kNoFile}},
+      {"null device: failing, leaving an old number", "3 2", "open 1 -1 -", kInputClosed,
+       {5, kPrepareProcess, Left::kNoFile}},  // the closed descriptor's EBADF
       {"null device: failing, standard output closed too", "3 2",
        "open 1 -1 24", kInputAndOutputClosed,
        {24, kPrepareProcess, Left::kNoFile}},
@@ -440,6 +450,9 @@ TEST(EndToEnd, EverySystemCallUnderEveryFault) {
       {"cut: failing", "3 2", "ftruncate 1 -1 30", kOld, {30, kOpenOutput, Left::kOld}},
       {"cut: failing without a number", "3 2", "ftruncate 1 -1 0", kOld,
        {5, kOpenOutput, Left::kOld}},
+      // Whether the output is a character device: a status that cannot be had is a file's.
+      {"device status: failing", "7 3", "fstat 3 -1 75", kOld},
+      {"device status: failing without a number", "3 2", "fstat 3 -1 0", kPlain},
       // The reads.
       {"read: interrupted once", "3 2", "read 1 -1 4", kPlain},
       {"read: interrupted twice", "3 2", "read 1 -1 4; read 2 -1 4", kPlain},
@@ -451,7 +464,7 @@ TEST(EndToEnd, EverySystemCallUnderEveryFault) {
       {"read: failing", "3 2", "read 1 -1 5", kPlain, {5, kReadNumbers, Left::kPrefix, 0}},
       {"read: failing without a number", "3 2", "read 1 -1 0", kPlain,
        {5, kReadNumbers, Left::kPrefix, 0}},
-      {"read: failing, leaving an old number", "3 2", "read 1 -1 -", kInputClosed,
+      {"read: failing, leaving an old number", "3 2", "fstat 3 -1 75; read 1 -1 -", kPlain,
        {5, kReadNumbers, Left::kPrefix, 0}},
       {"read: done in part, then the rest", "3 2", "read 1 1 -; read 2 2 -", kPlain},
       {"read: done in part, then failing", "3 2", "read 1 1 -; read 2 -1 5", kPlain,
@@ -467,8 +480,8 @@ TEST(EndToEnd, EverySystemCallUnderEveryFault) {
       {"write: failing", "7 3", "write 3 -1 28", kPlain, {28, kWriteStatement, Left::kPrefix, 256}},
       {"write: failing without a number", "10 5", "write 5 -1 0", kPlain,
        {5, kWriteStatement, Left::kPrefix, 512}},
-      {"write: failing, leaving an old number", "10 5", "write 5 -1 -", kInputClosed,
-       {5, kWriteStatement, Left::kPrefix, 512}},
+      {"write: failing, leaving an old number", "10 5", "calloc 2 -1 12; write 1 -1 -", kPlain,
+       {5, kWriteElement, Left::kPrefix, 0}},  // written by element, ENOMEM left behind
       {"write: failing in a partition longer than a statement", "1000 999", "write 40 -1 5", kPlain,
        {5, kWriteStatement, Left::kPrefix, 39 * 128}},
       {"write: failing element by element, in an element", "7000 6999", "write 3 -1 5", kPlain,
@@ -499,6 +512,8 @@ TEST(EndToEnd, EverySystemCallUnderEveryFault) {
       {"last buffer: done in part, twice", "7 3", "write 52 10 -; write 53 1 -", kPlain},
       {"last buffer: failing", "3 2", "write 1 -1 28", kPlain,
        {28, kCloseOutput, Left::kPrefix, 0}},
+      {"last buffer: failing without a number", "3 2", "write 1 -1 0", kPlain,
+       {5, kCloseOutput, Left::kPrefix, 0}},
       {"last buffer: done in part, then failing", "7 3", "write 52 10 -; write 53 -1 28", kPlain,
        {28, kCloseOutput, Left::kPrefix, 51 * 128 + 10}},
       // The closes: never retried, since the descriptor is released even when close reports
@@ -507,9 +522,11 @@ TEST(EndToEnd, EverySystemCallUnderEveryFault) {
       {"input close: failing", "3 2", "close 1 -1 5", kPlain, {5, kCloseInput, Left::kWhole}},
       {"input close: failing without a number", "3 2", "close 1 -1 0", kPlain,
        {5, kCloseInput, Left::kWhole}},
+      {"input close: failing, leaving an old number", "3 2", "calloc 2 -1 12; close 1 -1 -",
+       kPlain, {5, kCloseInput, Left::kWhole}},
       {"output close: interrupted", "3 2", "close 2 -1 4", kPlain, {4, kCloseOutput, Left::kWhole}},
       {"output close: failing", "3 2", "close 2 -1 28", kPlain, {28, kCloseOutput, Left::kWhole}},
-      {"output close: failing, leaving an old number", "3 2", "close 2 -1 -", kInputClosed,
+      {"output close: failing without a number", "3 2", "close 2 -1 0", kPlain,
        {5, kCloseOutput, Left::kWhole}},
       // clang-format on
   };
@@ -638,6 +655,14 @@ TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
       << "the level texts' memory was had after all?";
   EXPECT_EQ(dir.Read(kOut).size(), 65536u);
   EXPECT_TRUE(SameBytes(dir.Read(kOut), listing));
+
+  // The refused memory leaves its error number behind: a write that then fails without one
+  // must still stop with the code of an I/O error.
+  ScratchDir stale;
+  stale.Write(kIn, input);
+  run = RunWithFaults(stale, "write 3 -1 -", memory);
+  EXPECT_TRUE(IsStop(run, 5, ElementCheckAt(listing, 3 * 128)));
+  EXPECT_TRUE(SameBytes(stale.Read(kOut), listing.substr(0, 2 * 128)));
 }
 
 #endif  // neither sanitized nor emulated

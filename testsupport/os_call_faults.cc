@@ -6,7 +6,8 @@
 // The faults are read from the file "faults" in the process's current directory (the run's
 // scratch directory), when the first call is made; a process that finds none is left alone.
 // "CALL[@FILE] NTH RESULT ERRNO[; ...]", at most eight: the NTH call (from 1) of CALL (open, read,
-// write, close, fstat or ftruncate) returns RESULT. Without @FILE, the calls counted are those on
+// write, close, fstat, ftruncate, or calloc, whose RESULT must be negative: no memory) returns
+// RESULT. Without @FILE, the calls counted are those on
 // the program's files (descriptors 3 and up; every open); with it, only those on a file whose
 // name ends in "/FILE" (for an open, the name it opens), which picks the program's calls out of
 // the many that Wine makes of its own. A negative RESULT fails the call: it does nothing, and
@@ -53,8 +54,9 @@ struct Fault {
 constexpr int kMaxFaults = 8;
 
 // The calls that can be made to fail, in the order of Faults::seen.
-enum Call { kOpen, kRead, kWrite, kClose, kFstat, kFtruncate, kCalls };
-const char* const kCallNames[kCalls] = {"open", "read", "write", "close", "fstat", "ftruncate"};
+enum Call { kOpen, kRead, kWrite, kClose, kFstat, kFtruncate, kCalloc, kCalls };
+const char* const kCallNames[kCalls] = {"open",  "read",      "write", "close",
+                                        "fstat", "ftruncate", "calloc"};
 
 struct Faults {
   Fault fault[kMaxFaults];
@@ -231,6 +233,22 @@ int ftruncate(int fd, off_t length) {
 int ftruncate64(int fd, off64_t length) {
   if (const Fault* fault = Fails(kFtruncate, fd)) return static_cast<int>(fault->result);
   return Next<int (*)(int, off64_t)>("ftruncate64")(fd, length);
+}
+
+// Every calloc counts (the program's memory is two of them: its tables, then its texts); a
+// refused one sets errno, as the C library's does. The next calloc (the C library's, or a
+// sanitizer's) is looked up once; should that lookup itself ask for memory, it gets none.
+void* calloc(size_t count, size_t size) {
+  static void* (*next)(size_t, size_t) = nullptr;
+  static bool looking_up = false;
+  if (next == nullptr) {
+    if (looking_up) return nullptr;
+    looking_up = true;
+    next = Next<void* (*)(size_t, size_t)>("calloc");
+    looking_up = false;
+  }
+  if (Fails(kCalloc, 3) != nullptr) return nullptr;
+  return next(count, size);
 }
 
 }  // extern "C"
