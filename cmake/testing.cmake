@@ -21,13 +21,14 @@ include(GoogleTest)
 # leave them out of the test list.
 option(PARTITIONS_HEAVY_TESTS "List the tests that need much disk or memory (label heavy)" ON)
 
-# partitions_test(NAME SOURCES... LIBS libs... [NO_DISCOVERY]): one GoogleTest binary, each case
-# a CTest test, heavy ones with the label heavy. The cases are listed when CTest runs them, not
-# when the binary is built: a build runs no program of its target (a cross build's would need
-# its emulator, Wine say, with the settings that only the test command gives). NO_DISCOVERY
-# builds the binary alone, for cases registered by name.
+# partitions_test(NAME SOURCES... LIBS libs... [PROPERTIES name value...] [NO_DISCOVERY]): one
+# GoogleTest binary, each case a CTest test with the PROPERTIES given, heavy ones with the label
+# heavy. The cases are listed when CTest runs them, not when the binary is built: a build runs no
+# program of its target (a cross build's would need its emulator, Wine say, with the settings
+# that only the test command gives). NO_DISCOVERY builds the binary alone, for cases registered
+# by name.
 function(partitions_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "NO_DISCOVERY" "" "LIBS")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "NO_DISCOVERY" "" "LIBS;PROPERTIES")
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE partitions_common ${ARG_LIBS} GTest::gtest
                         GTest::gtest_main)
@@ -35,9 +36,9 @@ function(partitions_test name)
     return()
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       TEST_FILTER "-*Heavy.*")
+                       TEST_FILTER "-*Heavy.*" PROPERTIES ${ARG_PROPERTIES})
   if(PARTITIONS_HEAVY_TESTS)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         TEST_FILTER "*Heavy.*" PROPERTIES LABELS heavy)
+                         TEST_FILTER "*Heavy.*" PROPERTIES LABELS heavy ${ARG_PROPERTIES})
   endif()
 endfunction()
