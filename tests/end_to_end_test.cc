@@ -638,10 +638,12 @@ TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
   const std::string input = std::to_string(n) + " " + std::to_string(n - 1);
   SCOPED_TRACE(input + ", address space " + std::to_string(limit) + " bytes");
 
+  // The listing's first 128 KiB, from level texts.
   ScratchDir with_texts;
   with_texts.Write(kIn, input);
-  RunResult texts_run = RunIn(with_texts, {}, FileSizeLimit(65536));
+  RunResult texts_run = RunIn(with_texts, {}, FileSizeLimit(2 * 65536));
   ASSERT_TRUE(IsStop(texts_run, 27, CheckSite::kWriteStatement));
+  const std::string listing = with_texts.Read(kOut);
   ScratchDir dir;
   dir.Write(kIn, input);
   const ChildSetup memory = AddressSpaceLimit(static_cast<rlim_t>(limit));
@@ -650,11 +652,10 @@ TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
     memory();
     size();
   });
-  const std::string listing = with_texts.Read(kOut);
-  EXPECT_TRUE(IsStop(run, 27, ElementCheckAt(listing, 65536)))
+  // The write refused at the limit is that of the buffer after it.
+  EXPECT_TRUE(IsStop(run, 27, ElementCheckAt(listing, 65536 + 128)))
       << "the level texts' memory was had after all?";
-  EXPECT_EQ(dir.Read(kOut).size(), 65536u);
-  EXPECT_TRUE(SameBytes(dir.Read(kOut), listing));
+  EXPECT_TRUE(SameBytes(dir.Read(kOut), listing.substr(0, 65536)));
 
   // The refused memory leaves its error number behind: a write that then fails without one
   // must still stop with the code of an I/O error.
