@@ -4,11 +4,10 @@
 // A location names its check, not a line of source: editing, reformatting or moving code changes
 // no error line, and the values stay the same from release to release, so that a user's script
 // may match them. Every CheckIo names one of these, and CheckIo has no default, so a check
-// without a location does not build. A new check takes a new name and a value of its own, the
-// next free one of its group; a released value is never changed nor given to another check. The
-// manual page lists them all, and a test holds the list, the checks and the manual page together.
-// (The values were once a tag of the source file and a line number in it; they are kept as they
-// were released.)
+// without a location does not build. A new check takes a new name and a value of its own, one
+// past the highest of its group; a released value is never changed nor given to another check.
+// The manual page lists them all, and tests/check_sites_test.cc holds the list, the checks and
+// the manual page together.
 
 #ifndef TEXTIO_CHECK_SITE_H_
 #define TEXTIO_CHECK_SITE_H_
