@@ -97,25 +97,6 @@ std::string Listing(std::int32_t n, std::int32_t k) {
   return run.file;
 }
 
-// Runs the search for n and k under `setup` both ways, element by element and from level texts,
-// and expects the same end, the same writes and the same bytes. Returns the run from level
-// texts. `texts_taken` is the way the run asked for level texts must take: level texts, unless
-// their memory is refused, so that the comparison means something.
-SearchRun ExpectLevelTextsWriteAsElements(
-    std::int32_t n, std::int32_t k, SearchSetup setup = {},
-    ListingWrites texts_taken = ListingWrites::kFromLevelTexts) {
-  setup.way = ListingWrites::kByElement;
-  const SearchRun by_element = RunSearch(n, k, setup);
-  setup.way = ListingWrites::kFromLevelTexts;
-  SearchRun texts = RunSearch(n, k, setup);
-  EXPECT_EQ(by_element.taken, ListingWrites::kByElement);
-  EXPECT_EQ(texts.taken, texts_taken);
-  EXPECT_EQ(texts.status, by_element.status) << texts.stop_line;
-  EXPECT_EQ(texts.writes, by_element.writes);
-  EXPECT_TRUE(SameBytes(texts.file, by_element.file));
-  return texts;
-}
-
 // The search stopped with `code` at `site`, its line and its status.
 ::testing::AssertionResult IsStop(const SearchRun& run, std::int32_t code, CheckSite site) {
   return IsStopWith(run.status, run.stop_line, code, site);
@@ -130,6 +111,38 @@ CheckSite CheckOfFailedWrite(const std::string& listing, std::size_t write, List
   if (end > listing.size()) return CheckSite::kCloseOutput;
   if (way == ListingWrites::kFromLevelTexts) return CheckSite::kWriteStatement;
   return ElementCheckAt(listing, end);
+}
+
+// Runs the search for n and k under `setup` both ways, element by element and from level texts,
+// and expects the same end, the same writes and the same bytes, and a run that meets the size
+// limit to stop at the check of its way. Returns the run from level texts. `texts_taken` is the
+// way the run asked for level texts must take: level texts, unless their memory is refused, so
+// that the comparison means something.
+SearchRun ExpectLevelTextsWriteAsElements(
+    std::int32_t n, std::int32_t k, SearchSetup setup = {},
+    ListingWrites texts_taken = ListingWrites::kFromLevelTexts) {
+  setup.way = ListingWrites::kByElement;
+  const SearchRun by_element = RunSearch(n, k, setup);
+  setup.way = ListingWrites::kFromLevelTexts;
+  SearchRun texts = RunSearch(n, k, setup);
+  EXPECT_EQ(by_element.taken, ListingWrites::kByElement);
+  EXPECT_EQ(texts.taken, texts_taken);
+  EXPECT_EQ(texts.status, by_element.status) << texts.stop_line;
+  EXPECT_EQ(texts.writes, by_element.writes);
+  EXPECT_TRUE(SameBytes(texts.file, by_element.file));
+  if (setup.size_limit >= 0 && by_element.status != -1) {
+    // The write refused is the one past the limit: the listing up to its end tells its check.
+    const auto write = static_cast<std::size_t>(setup.size_limit / kChannelBufferSize + 1);
+    const std::string start =
+        RunSearch(n, k,
+                  {.way = ListingWrites::kByElement,
+                   .size_limit = static_cast<std::int64_t>(write) * kChannelBufferSize})
+            .file;
+    EXPECT_TRUE(
+        IsStop(by_element, 27, CheckOfFailedWrite(start, write, ListingWrites::kByElement)));
+    EXPECT_TRUE(IsStop(texts, 27, CheckOfFailedWrite(start, write, texts_taken)));
+  }
+  return texts;
 }
 
 // Splits a listing into groups of k block lines each closed by an empty line, checking the
@@ -627,7 +640,7 @@ TEST(PartitionEnumerator, WritesDoneInPartAreContinued) {
     EXPECT_TRUE(SameBytes(run.file, listing));
 
     run = RunSearch(10, 9, {.way = way, .short_writes = {{3, 50}, {4, 0}}});
-    EXPECT_EQ(run.status, kFakeIoErrorCode);
+    EXPECT_TRUE(IsStop(run, kFakeIoErrorCode, CheckOfFailedWrite(listing, 3, way)));
     EXPECT_TRUE(SameBytes(run.file, listing.substr(0, 2 * 128 + 50)));
   }
 }
