@@ -32,8 +32,11 @@ set(CPACK_RPM_CHANGELOG_FILE "")
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man1 /usr/share/doc)
 set(CPACK_RPM_USER_FILELIST "%license ${CMAKE_INSTALL_FULL_DOCDIR}/LICENSE")
-# No links by build id beside the program: the same files as the .deb.
-set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none\n%define packager ${PARTITIONS_MAINTAINER}")
+# No links by build id beside the program: the same files as the .deb. The RPM database that
+# rpmbuild opens goes into CPack's own folder of the build, not into the home folder (Debian's rpm
+# keeps it in ~/.rpmdb).
+set(CPACK_RPM_SPEC_MORE_DEFINE
+    "%define _build_id_links none\n%define packager ${PARTITIONS_MAINTAINER}\n%define _dbpath %{_topdir}/rpmdb")
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
