@@ -27,30 +27,39 @@ std::string ReadSource(const std::filesystem::path& path) {
 
 const std::filesystem::path kTop = PARTITIONS_SOURCE_DIR;
 
-// The names and values of CheckSite, as check_site.h declares them.
-std::map<std::string, std::uint32_t> DeclaredSites() {
-  const std::string header = ReadSource(kTop / "textio/check_site.h");
-  const std::regex declared(R"((k\w+) = 0x([0-9A-Fa-f]{8}),)");
-  std::map<std::string, std::uint32_t> sites;
-  for (std::sregex_iterator at(header.begin(), header.end(), declared), end; at != end; ++at) {
-    sites[(*at)[1]] = static_cast<std::uint32_t>(std::stoul((*at)[2], nullptr, 16));
-  }
-  return sites;
-}
-
 std::string Hex(std::uint32_t location) {
   char text[9];
   std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(location));
   return text;
 }
 
-TEST(CheckSites, TheListHoldsEveryDeclaredLocation) {
+// The names and values of CheckSite, as check_site.h declares them; no name twice.
+std::map<std::string, std::uint32_t> DeclaredSites() {
+  const std::string header = ReadSource(kTop / "textio/check_site.h");
+  const std::regex declared(R"((k\w+) = 0x([0-9A-Fa-f]{8}),)");
+  std::map<std::string, std::uint32_t> sites;
+  for (std::sregex_iterator at(header.begin(), header.end(), declared), end; at != end; ++at) {
+    const auto value = static_cast<std::uint32_t>(std::stoul((*at)[2], nullptr, 16));
+    EXPECT_TRUE(sites.emplace((*at)[1], value).second) << (*at)[1] << " is declared twice";
+  }
+  return sites;
+}
+
+// Every declared name has a value of its own, and the list holds each once.
+TEST(CheckSites, TheListHoldsEveryDeclaredLocationOnce) {
+  const std::map<std::string, std::uint32_t> declared = DeclaredSites();
+  std::map<std::uint32_t, std::string> named;
+  for (const auto& [name, value] : declared) {
+    const auto [at, added] = named.emplace(value, name);
+    EXPECT_TRUE(added) << name << " has the location of " << at->second << ", " << Hex(value);
+  }
   std::set<std::uint32_t> listed;
   for (CheckSite site : kCheckSites) listed.insert(static_cast<std::uint32_t>(site));
-  std::set<std::uint32_t> declared;
-  for (const auto& [name, value] : DeclaredSites()) declared.insert(value);
   EXPECT_FALSE(declared.empty());
-  EXPECT_EQ(listed, declared);
+  EXPECT_EQ(std::size(kCheckSites), declared.size());
+  std::set<std::uint32_t> values;
+  for (const auto& [value, name] : named) values.insert(value);
+  EXPECT_EQ(listed, values);
 }
 
 // Every CheckIo in the program's sources (not its tests) names one of CheckSite's locations, and
