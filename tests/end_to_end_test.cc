@@ -453,6 +453,8 @@ TEST(EndToEnd, EverySystemCallUnderEveryFault) {
       // Whether the output is a character device: a status that cannot be had is a file's.
       {"device status: failing", "7 3", "fstat 3 -1 75", kOld},
       {"device status: failing without a number", "3 2", "fstat 3 -1 0", kPlain},
+      {"device status: failing, then a write", "7 3", "fstat 3 -1 75; write 2 -1 5", kPlain,
+       {5, kWriteStatement, Left::kPrefix, 128}},  // a device would have had each element
       // The reads.
       {"read: interrupted once", "3 2", "read 1 -1 4", kPlain},
       {"read: interrupted twice", "3 2", "read 1 -1 4; read 2 -1 4", kPlain},
