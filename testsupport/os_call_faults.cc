@@ -3,15 +3,16 @@
 // fail, or a write does only part of its work, as real ones may, so that the tests see what the
 // real platform layer does with them. Test code only: the program itself reads no such file.
 //
-// The faults are read from the file "faults" in the process's current directory (the run's
-// scratch directory), when the first call is made; a process that finds none is left alone.
-// "CALL[@FILE] NTH RESULT ERRNO[; ...]", at most eight: the NTH call (from 1) of CALL (open, read,
-// write, close, fstat, ftruncate, or calloc, whose RESULT must be negative: no memory) returns
-// RESULT. Without @FILE, the calls counted are those on
-// the program's files (descriptors 3 and up; every open); with it, only those on a file whose
-// name ends in "/FILE" (for an open, the name it opens), which picks the program's calls out of
-// the many that Wine makes of its own. A negative RESULT fails the call: it does nothing, and
-// errno is set to ERRNO (0 too: a failure that gives no error number), or left as it was for "-".
+// The faults are read from the file "faults" (at most 1023 bytes) in the process's current
+// directory, the run's scratch directory, when the first call is made; a process that finds none
+// is left alone. "CALL[@FILE] NTH RESULT ERRNO[; ...]", at most eight: the NTH call (from 1) of
+// CALL (open, read, write, close, fstat, ftruncate, or calloc, whose RESULT must be negative: no
+// memory) returns RESULT. Without @FILE, the calls counted are those on the program's files
+// (descriptors 3 and up; every open; every calloc); with it, only those on a file named FILE (the
+// last part of the descriptor's path, or of the name an open is given; never a calloc), which
+// picks the program's calls out of the many that Wine makes of its own. A negative RESULT fails
+// the call: it does nothing, and errno is set to ERRNO (0 too: a failure that gives no error
+// number), or left as it was for "-".
 // A write or a read may take RESULT >= 0 instead: it really writes or reads its first RESULT
 // bytes (or fewer when it is asked for fewer) and returns how many it moved, as a call that the
 // system does only in part; ERRNO is then not used. Every other call is passed to the system
@@ -33,6 +34,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -43,7 +45,7 @@ namespace {
 
 struct Fault {
   char call[48] = "";  // as given, with its @FILE
-  char file[40] = "";  // "/FILE", or empty
+  char file[40] = "";  // FILE, or empty
   long nth = 0;
   long result = 0;
   int error = 0;
@@ -88,7 +90,7 @@ Faults& TheFaults() {
         break;
       }
       if (char* at = std::strchr(fault.call, '@'); at != nullptr) {
-        std::snprintf(fault.file, sizeof fault.file, "/%s", at + 1);
+        std::snprintf(fault.file, sizeof fault.file, "%s", at + 1);
       }
       fault.keeps_errno = std::strcmp(error, "-") == 0;
       fault.error = fault.keeps_errno ? 0 : std::atoi(error);
@@ -101,11 +103,10 @@ Faults& TheFaults() {
   return faults;
 }
 
-// True when `name` ends in `tail`.
-bool EndsWith(const char* name, const char* tail) {
-  const std::size_t length = std::strlen(name);
-  const std::size_t tail_length = std::strlen(tail);
-  return length >= tail_length && std::strcmp(name + length - tail_length, tail) == 0;
+// True when the last part of `path` is `file`.
+bool Names(const char* path, const char* file) {
+  const char* slash = std::strrchr(path, '/');
+  return std::strcmp(slash != nullptr ? slash + 1 : path, file) == 0;
 }
 
 // True when the call counts for `fault`: its kind, and the program's file (descriptor `fd`, or
@@ -117,14 +118,15 @@ bool Counts(const Fault& fault, Call kind, long fd, const char* name) {
   if (std::strncmp(call, kCallNames[kind], length) != 0) return false;
   if (call[length] != '\0' && call[length] != '@') return false;
   if (fault.file[0] == '\0') return fd >= 3;
-  if (name != nullptr) return EndsWith(name, fault.file);
+  if (kind == kCalloc) return false;
+  if (name != nullptr) return Names(name, fault.file);
   char link[32];
   char path[512];
   std::snprintf(link, sizeof link, "/proc/self/fd/%ld", fd);
   const long got = syscall(SYS_readlinkat, AT_FDCWD, link, path, sizeof path - 1);
   if (got < 0) return false;
   path[got] = '\0';
-  return EndsWith(path, fault.file);
+  return Names(path, fault.file);
 }
 
 // Adds "CALL NTH" to the log of applied faults; with the system's own calls, which this library
@@ -170,6 +172,24 @@ int OpenFile(const char* name, int flags, va_list rest) {
   if (const Fault* fault = Fails(kOpen, 3, name)) return static_cast<int>(fault->result);
   return static_cast<int>(syscall(SYS_openat, AT_FDCWD, name, flags, mode));
 }
+
+extern "C" void* __libc_calloc(size_t count, size_t size);
+
+// The calloc after this library's (the C library's, or a sanitizer's), looked up once, when the
+// library is loaded, before the process starts threads of its own (Wine does). A calloc made
+// while the lookup is under way (by the lookup itself, or by another thread) gets the C
+// library's own.
+using CallocFunction = void* (*)(size_t, size_t);
+std::atomic<CallocFunction> next_calloc{nullptr};
+CallocFunction NextCalloc() {
+  static std::atomic<bool> looking_up{false};
+  if (CallocFunction next = next_calloc.load(); next != nullptr) return next;
+  if (looking_up.exchange(true)) return __libc_calloc;
+  CallocFunction next = Next<CallocFunction>("calloc");
+  next_calloc.store(next != nullptr ? next : __libc_calloc);
+  return next_calloc.load();
+}
+[[gnu::constructor]] void LookUpCalloc() { NextCalloc(); }
 
 }  // namespace
 
@@ -236,19 +256,10 @@ int ftruncate64(int fd, off64_t length) {
 }
 
 // Every calloc counts (the program's memory is two of them: its tables, then its texts); a
-// refused one sets errno, as the C library's does. The next calloc (the C library's, or a
-// sanitizer's) is looked up once; should that lookup itself ask for memory, it gets none.
+// refused one sets errno, as the C library's does.
 void* calloc(size_t count, size_t size) {
-  static void* (*next)(size_t, size_t) = nullptr;
-  static bool looking_up = false;
-  if (next == nullptr) {
-    if (looking_up) return nullptr;
-    looking_up = true;
-    next = Next<void* (*)(size_t, size_t)>("calloc");
-    looking_up = false;
-  }
   if (Fails(kCalloc, 3) != nullptr) return nullptr;
-  return next(count, size);
+  return NextCalloc()(count, size);
 }
 
 }  // extern "C"
