@@ -53,7 +53,7 @@ enum class Left {
   kPrefix,   // exactly the listing's first `bytes`
   kEmpty,    // an empty file
   kOld,      // the old output, untouched
-  kNoFile,   // no file (a folder, where the row makes one)
+  kFolder,   // the folder that the row made in its place
 };
 
 // How a run ends: with status 0 and the whole listing, unless it stops with `status` at `site`.
@@ -89,7 +89,7 @@ void ExpectOutcome(const RunResult& run, const ScratchDir& dir, const std::strin
     case Left::kOld:
       EXPECT_TRUE(SameBytes(dir.Read(kOut), old));
       break;
-    case Left::kNoFile:
+    case Left::kFolder:
       EXPECT_TRUE(std::filesystem::is_directory(dir.File(kOut)));
       break;
   }
@@ -123,7 +123,7 @@ TEST(EndToEndWindows, EveryFileCallUnderWhatWindowsGives) {
       {"input missing", "3 2", Setup::kNoInput, {2, kOpenInput, Left::kOld}},
       {"input a folder", "3 2", Setup::kInputFolder, {5, kOpenInput, Left::kOld}},
       {"input held open for writing", "3 2", Setup::kInputHeld, {32, kOpenInput, Left::kOld}},
-      {"output a folder", "3 2", Setup::kOutputFolder, {5, kOpenOutput, Left::kNoFile}},
+      {"output a folder", "3 2", Setup::kOutputFolder, {5, kOpenOutput, Left::kFolder}},
       {"output the input", "3 2\r\n", Setup::kOutputIsInput, {32, kOpenOutput, Left::kOld}},
       {"output held open for writing", "3 2", Setup::kOutputHeld, {32, kOpenOutput, Left::kOld}},
       {"a token that is no number", "3 q", Setup::kOld, {106, kReadNumbers, Left::kEmpty}},
@@ -183,7 +183,9 @@ std::string WhyNoFaults() {
 // ERROR_NOT_READY; ENOSPC as 112, ERROR_DISK_FULL; a failure without an error number as 31,
 // ERROR_GEN_FAILURE); a WriteFile that Windows reports done in part (Wine's write took part of
 // the buffer, then failed), continued by the layer and then going on or failing; the last buffer,
-// written when the output is closed; and the read. Every fault must meet its call.
+// written when the output is closed; and the read. A write "done in part" is a Linux write that
+// takes part of the buffer while the next one fails: Wine then reports the part as done. Every
+// fault must meet its call.
 //
 // Not made here, as Wine does not let them reach the program: a WriteFile that takes nothing
 // (Wine itself writes again after a Linux write that took nothing), and a failing CloseHandle

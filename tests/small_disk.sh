@@ -10,14 +10,16 @@ case $1 in
     mkdir -p "$dir"
     if mountpoint -q "$dir"; then
       echo "a file system is mounted at $dir already"
-    elif mount -t tmpfs -o size=64k,mode=0777 partitions-small-disk "$dir" 2>/dev/null; then
+    elif why=$(mount -t tmpfs -o size=64k,mode=0777 partitions-small-disk "$dir" 2>&1); then
       echo "mounted 64 KiB at $dir"
     else
-      echo "could not mount a small file system at $dir (needs root): the full-disk test skips"
+      echo "no small file system at $dir, the full-disk test skips: $why"
     fi
     ;;
   unmount)
-    if mountpoint -q "$dir"; then umount "$dir"; fi
+    if mountpoint -q "$dir" && ! umount "$dir"; then
+      echo "could not unmount $dir: unmount it by hand"
+    fi
     rmdir "$dir" 2>/dev/null
     ;;
 esac
