@@ -14,8 +14,8 @@
 #include "testsupport/program_run.h"
 #include "textio/check_site.h"
 
-// The error line of a stop with `code` at `site`: 29 characters, "Runtime error", the code modulo
-// 256 right-aligned in a field of four characters, " at ", the site's location in eight upper-case
+// The error line of a stop with `code` at `site`: 29 characters, "Runtime error", a space, the
+// code modulo 256 right-aligned in three, " at ", the site's location in eight upper-case
 // hexadecimal digits; then CR LF.
 inline std::string StopLine(std::int32_t code, CheckSite site) {
   char line[32];
