@@ -10,13 +10,13 @@
 // memory) returns RESULT. Without @FILE, the calls counted are those on the program's files
 // (descriptors 3 and up; every open; every calloc); with it, only those on a file named FILE (the
 // last part of the descriptor's path, or of the name an open is given; never a calloc), which
-// picks the program's calls out of the many that Wine makes of its own. A negative RESULT fails
-// the call: it does nothing, and errno is set to ERRNO (0 too: a failure that gives no error
-// number), or left as it was for "-".
-// A write or a read may take RESULT >= 0 instead: it really writes or reads its first RESULT
-// bytes (or fewer when it is asked for fewer) and returns how many it moved, as a call that the
-// system does only in part; ERRNO is then not used. Every other call is passed to the system
-// unchanged.
+// picks the program's calls out of the many that Wine makes of its own.
+//
+// A negative RESULT fails the call: it does nothing, and errno is set to ERRNO (0 too: a failure
+// that gives no error number), or left as it was for "-". A write or a read may take RESULT >= 0
+// instead: it really writes or reads its first RESULT bytes (or fewer when it is asked for fewer)
+// and returns how many it moved, as a call that the system does only in part; ERRNO is then not
+// used. Every other call is passed to the system unchanged.
 //
 // A line "CALL[@FILE] NTH" is added to "faults.log", in the same directory, for every fault that
 // is applied, so that a test can tell that its faults met the calls it meant.
