@@ -1,8 +1,10 @@
-// The partition search writing through a channel into a sink: partitions and bytes per second.
+// The partition search writing through a channel into a sink: partitions and bytes per second,
+// for each way of writing the listing.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "bench/sink_os_file.h"
 #include "enumerator/partition_enumerator.h"
@@ -11,8 +13,6 @@
 
 namespace {
 
-// The search as the program makes it (from level texts), or element by element as on a
-// character device.
 void Search(benchmark::State& state, ListingWrites writes) {
   const auto n = static_cast<std::int32_t>(state.range(0));
   const auto k = static_cast<std::int32_t>(state.range(1));
@@ -31,15 +31,27 @@ void Search(benchmark::State& state, ListingWrites writes) {
       benchmark::Counter::kIsRate);
 }
 
-void BM_Search(benchmark::State& state) { Search(state, ListingWrites::kFromLevelTexts); }
-void BM_SearchByElement(benchmark::State& state) { Search(state, ListingWrites::kByElement); }
+// As the program writes to a file: from level texts, the last two elements' copies of a fixed
+// size chosen for the shape.
+void BM_FixedCopies(benchmark::State& state) { Search(state, ListingWrites::kFromLevelTexts); }
+// The same with copies of any size there too: what the fixed size buys is the difference.
+void BM_AnySizeCopies(benchmark::State& state) {
+  Search(state, ListingWrites::kFromLevelTextsCopyingAnySize);
+}
+// Element by element, as on a character device.
+void BM_ByElement(benchmark::State& state) { Search(state, ListingWrites::kByElement); }
 
-BENCHMARK(BM_Search)->Args({10, 5})->Args({12, 4})->Args({13, 4})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchByElement)
-    ->Args({10, 5})
-    ->Args({12, 4})
-    ->Args({13, 4})
-    ->Unit(benchmark::kMillisecond);
+// The shapes whose instructions doc/measurements.md records.
+void ReferenceShapes(benchmark::internal::Benchmark* b) {
+  for (auto [n, k] : {std::pair{12, 4}, {12, 5}, {13, 3}, {11, 6}, {10, 5}, {20, 2}}) {
+    b->Args({n, k});
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_FixedCopies)->Apply(ReferenceShapes);
+BENCHMARK(BM_AnySizeCopies)->Apply(ReferenceShapes);
+BENCHMARK(BM_ByElement)->Apply(ReferenceShapes);
 
 }  // namespace
 

@@ -375,11 +375,12 @@ struct FromLevelTexts {
   }
 };
 
-// The search from level texts with the copy size of the shape's longest level n - 1.
-void SearchFromLevelTexts(std::int64_t n, std::int64_t k) {
+// The search from level texts with the copy size of the shape's longest level n - 1, or with
+// copies of any size when `fixed_copies` is false.
+void SearchFromLevelTexts(std::int64_t n, std::int64_t k, bool fixed_copies) {
   const auto longest = static_cast<std::ptrdiff_t>(Texts.partition_bytes - Texts.element[n].length);
   StartStatement();
-  switch (CopyUnitsFor(longest)) {
+  switch (fixed_copies ? CopyUnitsFor(longest) : 0) {
     case 1:
       Search<FromLevelTexts<1>>(n, k);
       break;
@@ -423,10 +424,9 @@ void PlaceElementWriting(ListingWrites writes, [[maybe_unused]] std::int32_t x,
   }
   // Level texts give way to element writes when the shape does not fit or their memory cannot
   // be had: the bytes are the same either way.
-  if (writes == ListingWrites::kFromLevelTexts && LevelTextsFit(n, k) &&
-      ReservePartitionTexts(n, k)) {
-    if (taken != nullptr) *taken = ListingWrites::kFromLevelTexts;
-    SearchFromLevelTexts(n, k);
+  if (writes != ListingWrites::kByElement && LevelTextsFit(n, k) && ReservePartitionTexts(n, k)) {
+    if (taken != nullptr) *taken = writes;
+    SearchFromLevelTexts(n, k, writes == ListingWrites::kFromLevelTexts);
   } else {
     if (taken != nullptr) *taken = ListingWrites::kByElement;
     Search<ByElement>(n, k);

@@ -109,7 +109,7 @@ std::string Listing(std::int32_t n, std::int32_t k) {
 CheckSite CheckOfFailedWrite(const std::string& listing, std::size_t write, ListingWrites way) {
   const std::size_t end = write * kChannelBufferSize;
   if (end > listing.size()) return CheckSite::kCloseOutput;
-  if (way == ListingWrites::kFromLevelTexts) return CheckSite::kWriteStatement;
+  if (way != ListingWrites::kByElement) return CheckSite::kWriteStatement;
   return ElementCheckAt(listing, end);
 }
 
@@ -123,6 +123,8 @@ SearchRun ExpectLevelTextsWriteAsElements(
     ListingWrites texts_taken = ListingWrites::kFromLevelTexts) {
   setup.way = ListingWrites::kByElement;
   const SearchRun by_element = RunSearch(n, k, setup);
+  setup.way = ListingWrites::kFromLevelTextsCopyingAnySize;
+  const SearchRun any_size = RunSearch(n, k, setup);
   setup.way = ListingWrites::kFromLevelTexts;
   SearchRun texts = RunSearch(n, k, setup);
   EXPECT_EQ(by_element.taken, ListingWrites::kByElement);
@@ -130,6 +132,10 @@ SearchRun ExpectLevelTextsWriteAsElements(
   EXPECT_EQ(texts.status, by_element.status) << texts.stop_line;
   EXPECT_EQ(texts.writes, by_element.writes);
   EXPECT_TRUE(SameBytes(texts.file, by_element.file));
+  // Copies of any size in place of the fixed ones change nothing either.
+  EXPECT_EQ(any_size.status, texts.status) << any_size.stop_line;
+  EXPECT_EQ(any_size.writes, texts.writes);
+  EXPECT_TRUE(SameBytes(any_size.file, texts.file));
   if (setup.size_limit >= 0 && by_element.status != -1) {
     // The write refused is the one past the limit: the listing up to its end tells its check.
     const auto write = static_cast<std::size_t>(setup.size_limit / kChannelBufferSize + 1);
