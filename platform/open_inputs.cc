@@ -3,35 +3,25 @@
 namespace {
 
 struct OpenInput {
-  std::intptr_t handle;
-  FileIdentity identity;
+  bool recorded = false;
+  std::intptr_t handle = 0;
+  FileIdentity identity{};
 };
-OpenInput g_inputs[kMaxOpenInputs];
-int g_count = 0;
+OpenInput Input;
 
 }  // namespace
 
 bool RememberOpenInput(std::intptr_t handle, FileIdentity identity) {
-  if (g_count == kMaxOpenInputs) return false;
-  g_inputs[g_count++] = OpenInput{handle, identity};
+  if (Input.recorded) return false;
+  Input = OpenInput{true, handle, identity};
   return true;
 }
 
 void ForgetOpenInput(std::intptr_t handle) {
-  for (int i = 0; i < g_count; ++i) {
-    if (g_inputs[i].handle == handle) {
-      g_inputs[i] = g_inputs[--g_count];
-      return;
-    }
-  }
+  if (Input.recorded && Input.handle == handle) Input = OpenInput{};
 }
 
 bool IsOpenInput(FileIdentity identity) {
-  for (int i = 0; i < g_count; ++i) {
-    if (g_inputs[i].identity.device == identity.device &&
-        g_inputs[i].identity.number == identity.number) {
-      return true;
-    }
-  }
-  return false;
+  return Input.recorded && Input.identity.device == identity.device &&
+         Input.identity.number == identity.number;
 }

@@ -1,6 +1,7 @@
-// The record of the files this process has open for reading, by identity, for platforms that have
-// no share modes: before a file is opened for writing and cut, the platform layer asks here
-// whether it is one of the open inputs. No system calls; the platform layer fills in identities.
+// The record of the file this process has open for reading, by identity, for platforms that have
+// no share modes: before a file is opened for writing and truncated, the platform layer asks here
+// whether it is the open input. The program opens one input, so one is recorded. No system calls;
+// the platform layer fills in identities.
 
 #ifndef PLATFORM_OPEN_INPUTS_H_
 #define PLATFORM_OPEN_INPUTS_H_
@@ -14,17 +15,15 @@ struct FileIdentity {
   std::uint64_t number;  // the file within it
 };
 
-// How many inputs the record can hold; the program opens one.
-inline constexpr int kMaxOpenInputs = 4;
-
-// Records that `handle` reads the file `identity`. Returns false, recording nothing, when
-// kMaxOpenInputs are recorded already: the caller must then refuse the open.
+// Records that `handle` reads the file `identity`. Returns false, recording nothing, when an
+// input is recorded already: the caller must then refuse the open, since an input left out of
+// the record could be opened for writing and truncated.
 bool RememberOpenInput(std::intptr_t handle, FileIdentity identity);
 
-// Forgets the input read through `handle`; nothing when it is not recorded.
+// Forgets the input read through `handle`; nothing when it is not the recorded one.
 void ForgetOpenInput(std::intptr_t handle);
 
-// True when `identity` is the file of a recorded input.
+// True when `identity` is the file of the recorded input.
 bool IsOpenInput(FileIdentity identity);
 
 #endif  // PLATFORM_OPEN_INPUTS_H_

@@ -15,29 +15,20 @@ TEST(OpenInputs, AFileIsTheSameOnlyOnTheSameDevice) {
   EXPECT_FALSE(IsOpenInput(FileIdentity{1, 7}));
 }
 
-TEST(OpenInputs, ForgettingOneKeepsTheOthers) {
+// A second input is refused rather than left untracked; forgetting another handle keeps the
+// record, forgetting the input's own frees it for the next.
+TEST(OpenInputs, OneInputIsRecordedAndASecondRefused) {
   ASSERT_TRUE(RememberOpenInput(10, FileIdentity{1, 7}));
-  ASSERT_TRUE(RememberOpenInput(11, FileIdentity{1, 9}));
-  ForgetOpenInput(12);  // not recorded: nothing happens
+  EXPECT_FALSE(RememberOpenInput(11, FileIdentity{1, 9}));
+  EXPECT_FALSE(IsOpenInput(FileIdentity{1, 9}));
+  ForgetOpenInput(11);  // not recorded: nothing happens
+  EXPECT_TRUE(IsOpenInput(FileIdentity{1, 7}));
   ForgetOpenInput(10);
   EXPECT_FALSE(IsOpenInput(FileIdentity{1, 7}));
+  ASSERT_TRUE(RememberOpenInput(11, FileIdentity{1, 9}));
   EXPECT_TRUE(IsOpenInput(FileIdentity{1, 9}));
   ForgetOpenInput(11);
   EXPECT_FALSE(IsOpenInput(FileIdentity{1, 9}));
-}
-
-// A full record says so, rather than letting an input go untracked.
-TEST(OpenInputs, AFullRecordRefusesTheNextInput) {
-  for (int i = 0; i < kMaxOpenInputs; ++i) {
-    ASSERT_TRUE(RememberOpenInput(20 + i, FileIdentity{3, static_cast<std::uint64_t>(i)}));
-  }
-  EXPECT_FALSE(RememberOpenInput(99, FileIdentity{3, 99}));
-  EXPECT_FALSE(IsOpenInput(FileIdentity{3, 99}));
-  ForgetOpenInput(20);
-  EXPECT_TRUE(RememberOpenInput(99, FileIdentity{3, 99}));
-  for (int i = 1; i < kMaxOpenInputs; ++i) ForgetOpenInput(20 + i);
-  ForgetOpenInput(99);
-  EXPECT_FALSE(IsOpenInput(FileIdentity{3, 99}));
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ std::int32_t OsOpenForReading(const char* name, OsFile* file) {
   int fd;
   struct stat info;
   if (int code = OpenWithStatus(name, O_RDONLY, &fd, &info); code != 0) return code;
-  // An input that cannot be recorded could later be opened for writing and cut: refuse it.
+  // An input that cannot be recorded could later be opened for writing and truncated: refuse it.
   if (!RememberOpenInput(fd, IdentityOf(info))) {
     close(fd);
     return EMFILE;

@@ -6,9 +6,7 @@
 
 #include <cerrno>
 #include <string>
-#include <vector>
 
-#include "platform/open_inputs.h"
 #include "testsupport/scratch_dir.h"
 
 namespace {
@@ -23,39 +21,28 @@ class OsFilePosixTest : public ::testing::Test {
   ScratchDir dir_;
 };
 
-// When the record of open inputs is full, the next input is refused rather than opened without
-// protection; every recorded one stays protected from being opened for writing and cut, and a
-// freed place takes the refused one, protected in turn.
-TEST_F(OsFilePosixTest, AFullRecordOfInputsRefusesTheNextOpen) {
-  std::vector<OsFile> inputs;
-  for (int i = 0; i <= kMaxOpenInputs; ++i)
-    Put("in" + std::to_string(i), "input " + std::to_string(i));
-  for (int i = 0; i < kMaxOpenInputs; ++i) {
-    OsFile file = kOsNoFile;
-    ASSERT_EQ(OsOpenForReading(File("in" + std::to_string(i)).c_str(), &file), 0);
-    inputs.push_back(file);
-  }
-  const std::string extra = File("in" + std::to_string(kMaxOpenInputs));
+// While an input is open, a second input is refused rather than opened without protection; the
+// open one stays protected from being opened for writing and truncated; once it is closed the
+// refused one opens, protected in turn.
+TEST_F(OsFilePosixTest, ASecondInputIsRefusedWhileOneIsOpen) {
+  Put("first", "input 1");
+  Put("second", "input 2");
+  OsFile first = kOsNoFile;
+  ASSERT_EQ(OsOpenForReading(File("first").c_str(), &first), 0);
   OsFile refused = 7;
-  EXPECT_EQ(OsOpenForReading(extra.c_str(), &refused), EMFILE);
+  EXPECT_EQ(OsOpenForReading(File("second").c_str(), &refused), EMFILE);
   EXPECT_EQ(refused, kOsNoFile);
-  for (int i = 0; i < kMaxOpenInputs; ++i) {
-    OsFile output = kOsNoFile;
-    EXPECT_EQ(OsOpenForWriting(File("in" + std::to_string(i)).c_str(), &output), EBUSY) << i;
-    EXPECT_EQ(output, kOsNoFile);
-    EXPECT_EQ(Content("in" + std::to_string(i)), "input " + std::to_string(i));
-  }
+  OsFile output = 7;
+  EXPECT_EQ(OsOpenForWriting(File("first").c_str(), &output), EBUSY);
+  EXPECT_EQ(output, kOsNoFile);
+  EXPECT_EQ(Content("first"), "input 1");
 
-  EXPECT_EQ(OsClose(inputs.back()), 0);
-  inputs.pop_back();
-  OsFile taken = kOsNoFile;
-  ASSERT_EQ(OsOpenForReading(extra.c_str(), &taken), 0);
-  inputs.push_back(taken);
-  OsFile output = kOsNoFile;
-  EXPECT_EQ(OsOpenForWriting(extra.c_str(), &output), EBUSY);
-  EXPECT_EQ(Content("in" + std::to_string(kMaxOpenInputs)),
-            "input " + std::to_string(kMaxOpenInputs));
-  for (OsFile input : inputs) EXPECT_EQ(OsClose(input), 0);
+  EXPECT_EQ(OsClose(first), 0);
+  OsFile second = kOsNoFile;
+  ASSERT_EQ(OsOpenForReading(File("second").c_str(), &second), 0);
+  EXPECT_EQ(OsOpenForWriting(File("second").c_str(), &output), EBUSY);
+  EXPECT_EQ(Content("second"), "input 2");
+  EXPECT_EQ(OsClose(second), 0);
 }
 
 }  // namespace
