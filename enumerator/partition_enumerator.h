@@ -30,13 +30,6 @@
 
 #include <cstdint>
 
-// The capacity for which the listing was first laid out, 10 blocks of 10 elements. The tables
-// are sized from n and k instead, so these bound no input; they name the shapes that every
-// build must list exactly and cheaply (each takes under 1 KiB of tables), which the tests cover
-// one by one.
-inline constexpr std::int32_t MaxBlocks = 10;
-inline constexpr std::int32_t MaxBlockSize = 10;
-
 // The most memory that the tables and the search path together may take.
 inline constexpr std::uint64_t kMaxSearchStorageBytes = std::uint64_t{1} << 30;
 

@@ -21,6 +21,12 @@
 
 namespace {
 
+// The capacity for which the listing was first laid out, 10 blocks of 10 elements. The tables
+// are sized from n and k, so these bound no input; they name the shapes that every build must
+// list exactly and cheaply (each takes under 1 KiB of tables), which the tests cover one by one.
+constexpr std::int32_t MaxBlocks = 10;
+constexpr std::int32_t MaxBlockSize = 10;
+
 using Block = std::vector<std::int32_t>;
 using Partition = std::vector<Block>;
 
