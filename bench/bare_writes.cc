@@ -1,6 +1,6 @@
 // The bare system calls of a listing: BYTES bytes (all zero) written to OUT in 128-byte writes from
 // one aligned buffer, with nothing to compute. Usage: partitions_bare BYTES OUT. OUT is opened as
-// a plain tool opens its output (created, or cut, in one call); nothing of the program's own
+// a plain tool opens its output (created, or truncated, in one call); nothing of the program's own
 // layer is used, so that what the program takes beyond this is its own work. Exit status 0, or
 // the error number of the failed call.
 

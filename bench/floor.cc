@@ -1,7 +1,7 @@
 // The floor for the program's wall time: copies a file in the program's write pattern, 128-byte
 // writes, reading it in large chunks. Usage: partitions_floor IN OUT. Both are opened as a plain
-// tool opens them (OUT created, or cut, in one call), with nothing of the program's own layer.
-// Exit status 0, or the error number of the failed call.
+// tool opens them (OUT created, or truncated, in one call), with nothing of the program's own
+// layer. Exit status 0, or the error number of the failed call.
 
 #include <fcntl.h>
 #include <unistd.h>

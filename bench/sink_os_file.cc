@@ -5,10 +5,10 @@
 #include "platform/os_file.h"
 
 namespace {
-std::uint64_t g_bytes_written = 0;
+std::uint64_t SinkBytes = 0;
 }  // namespace
 
-std::uint64_t SinkBytesWritten() { return g_bytes_written; }
+std::uint64_t SinkBytesWritten() { return SinkBytes; }
 
 std::int32_t OsStartProcess() { return 0; }
 
@@ -28,7 +28,7 @@ std::int32_t OsRead(OsFile, char*, std::int32_t, std::int32_t* count) {
 }
 
 std::int32_t OsWrite(OsFile, const char*, std::int32_t count) {
-  g_bytes_written += static_cast<std::uint64_t>(count);
+  SinkBytes += static_cast<std::uint64_t>(count);
   return 0;
 }
 

@@ -20,7 +20,7 @@ struct SearchTables {
   std::int64_t slots = 0;
   std::int32_t* path = nullptr;
 };
-SearchTables g_tables;
+SearchTables Tables;
 
 struct StorageShape {
   std::int64_t rows;
@@ -48,8 +48,8 @@ std::uint64_t EntryCount(const StorageShape& shape) {
 // Takes new tables for n and k, all zero, in place of any earlier ones. False when the memory
 // cannot be had.
 bool ReserveTables(std::int32_t n, std::int32_t k) {
-  OsRelease(g_tables.memory);
-  g_tables = SearchTables{};
+  OsRelease(Tables.memory);
+  Tables = SearchTables{};
   BlockSize = BlockTable = nullptr;
   StorageShape shape = ShapeFor(n, k);
   if (shape.rows == 0) return true;
@@ -57,16 +57,16 @@ bool ReserveTables(std::int32_t n, std::int32_t k) {
   if (bytes > kMaxSearchStorageBytes) return false;
   auto* memory = static_cast<std::int32_t*>(OsAllocateZeroed(static_cast<std::size_t>(bytes)));
   if (memory == nullptr) return false;
-  g_tables = SearchTables{memory, shape.rows, shape.slots, nullptr};
+  Tables = SearchTables{memory, shape.rows, shape.slots, nullptr};
   BlockSize = memory;
   BlockTable = BlockSize + shape.rows + 1;
-  g_tables.path = BlockTable + shape.rows * shape.slots;
+  Tables.path = BlockTable + shape.rows * shape.slots;
   return true;
 }
 
 std::int32_t& Slot(std::int64_t row, std::int64_t slot) {
-  assert(row >= 1 && row <= g_tables.rows && slot >= 1 && slot <= g_tables.slots);
-  return BlockTable[(row - 1) * g_tables.slots + (slot - 1)];
+  assert(row >= 1 && row <= Tables.rows && slot >= 1 && slot <= Tables.slots);
+  return BlockTable[(row - 1) * Tables.slots + (slot - 1)];
 }
 
 // The search's move rule, for element x with `opened` blocks open: x opens a new block while
@@ -89,7 +89,7 @@ void Search(std::int64_t n, std::int64_t k) {
   // overflow.
   std::int64_t element = 1;
   std::int64_t opened = 0;
-  std::int32_t* const path = g_tables.path;
+  std::int32_t* const path = Tables.path;
   for (;;) {
     // Descend: place `element` by its first move, or go back when it has none.
     if (element > n) {
@@ -136,8 +136,8 @@ void Search(std::int64_t n, std::int64_t k) {
 // the tables (k > n) have no elements: their lines are empty.
 void WritePartition(std::int32_t k) {
   for (std::int64_t row = 1; row <= k; ++row) {
-    if (row <= g_tables.rows) {
-      assert(BlockSize[row] <= g_tables.slots);
+    if (row <= Tables.rows) {
+      assert(BlockSize[row] <= Tables.slots);
       const std::int32_t* element = &Slot(row, 1);
       const std::int32_t* end = element + BlockSize[row];
       for (; element < end; ++element) {
@@ -170,59 +170,60 @@ struct ByElement {
   static void PlaceLastTwo(std::int64_t, std::int64_t, std::int64_t) {}
 };
 
-// The statement being made from level texts: partitions go straight into the channel's buffer
-// from `out` on, as long as they fit before `end`; then the statement is handed over and
-// checked, and the next one starts. So a statement holds the partitions of several parents of
-// the last element, and the channel's full buffers are written a statement at a time.
-struct Statement {
+// The batch being made from level texts: partitions go straight into the channel's buffer from
+// `out` on, as long as they fit before `end`, up to kMaxDirectWrite bytes; then the batch is
+// handed to the channel as one direct write and checked, and the next one starts. So a batch
+// holds the partitions of several parents of the last element, and the channel's full buffers
+// are written a batch at a time.
+struct ListingBatch {
   char8_t* out = nullptr;
   char8_t* end = nullptr;
 };
-Statement g_statement;
+ListingBatch Batch;
 
-void StartStatement() {
-  g_statement.out = BeginDirectWrite(OutputText);
-  g_statement.end = g_statement.out + kMaxDirectWrite;
+void StartBatch() {
+  Batch.out = BeginDirectWrite(OutputText);
+  Batch.end = Batch.out + kMaxDirectWrite;
 }
 
-void EndStatement() {
-  EndDirectWrite(OutputText, g_statement.out);
-  CheckIo(CheckSite::kWriteStatement);
+void EndBatch() {
+  EndDirectWrite(OutputText, Batch.out);
+  CheckIo(CheckSite::kWriteBatch);
 }
 
-// The statement has room for `bytes` more (at most kMaxDirectWrite), or is handed over and a
-// new one started.
+// The batch has room for `bytes` more (at most kMaxDirectWrite), or is handed over and a new one
+// started.
 void MakeRoom(std::ptrdiff_t bytes) {
   assert(bytes <= kMaxDirectWrite);
-  if (g_statement.end - g_statement.out < bytes) {
-    EndStatement();
-    StartStatement();
+  if (Batch.end - Batch.out < bytes) {
+    EndBatch();
+    StartBatch();
   }
 }
 
-// Copies `bytes` of text into statements, a new one each time one is full (a partition may span).
+// Copies `bytes` of text into batches, a new one each time one is full (a partition may span).
 [[gnu::noinline]] void PutTextAcross(const char8_t* from, std::ptrdiff_t bytes) {
   for (;;) {
-    const std::ptrdiff_t room = g_statement.end - g_statement.out;
+    const std::ptrdiff_t room = Batch.end - Batch.out;
     if (bytes <= room) {
-      CopyText<0>(g_statement.out, from, bytes);
-      g_statement.out += bytes;
+      CopyText<0>(Batch.out, from, bytes);
+      Batch.out += bytes;
       return;
     }
-    CopyText<0>(g_statement.out, from, room);
+    CopyText<0>(Batch.out, from, room);
     from += room;
     bytes -= room;
-    g_statement.out += room;
-    EndStatement();
-    StartStatement();
+    Batch.out += room;
+    EndBatch();
+    StartBatch();
   }
 }
 
 // PutTextAcross, with the common case, a text that fits, inline.
 [[gnu::always_inline]] inline void PutText(const char8_t* from, std::ptrdiff_t bytes) {
-  if (bytes <= g_statement.end - g_statement.out) [[likely]] {
-    CopyText<0>(g_statement.out, from, bytes);
-    g_statement.out += bytes;
+  if (bytes <= Batch.end - Batch.out) [[likely]] {
+    CopyText<0>(Batch.out, from, bytes);
+    Batch.out += bytes;
     return;
   }
   PutTextAcross(from, bytes);
@@ -245,48 +246,47 @@ template <int Units>
   const ElementText text = element;
   std::ptrdiff_t line = line_start;
   for (; row < last; ++row) {
-    const std::ptrdiff_t cut = LineEndOf(line, line_length[row]);
-    InsertText<Units>(out, base, length, cut, text, inserted);
+    const std::ptrdiff_t at = LineEndOf(line, line_length[row]);
+    InsertText<Units>(out, base, length, at, text, inserted);
     out += size;
-    line = LineAfter(cut);
+    line = LineAfter(at);
   }
   line_start = line;
   return out;
 }
 
-// All the partitions that n's joins complete, lines 1 .. k in turn, into the statement.
+// All the partitions that n's joins complete, lines 1 .. k in turn, into the batch.
 template <int Units>
 [[gnu::always_inline]] inline void WriteJoinsOfLast(const char8_t* base, std::ptrdiff_t length,
                                                     const ElementText& text, std::int64_t k) {
   const std::ptrdiff_t size = length + text.length;
   std::ptrdiff_t line = 0;  // where the next line starts in the base
   if constexpr (Units == 0) {
-    if (size > kMaxDirectWrite) {  // each partition spans statements: its parts in turn
+    if (size > kMaxDirectWrite) {  // each partition spans batches: its parts in turn
       for (std::int64_t row = 1; row <= k; ++row) {
-        const std::ptrdiff_t cut = LineEndOf(line, Texts.line_length[row]);
-        PutText(base, cut);
+        const std::ptrdiff_t at = LineEndOf(line, Texts.line_length[row]);
+        PutText(base, at);
         PutText(text.text, text.length);
-        PutText(base + cut, length - cut);
-        line = LineAfter(cut);
+        PutText(base + at, length - at);
+        line = LineAfter(at);
       }
       return;
     }
   }
-  if (k * size <= kMaxDirectWrite) {  // all in one statement: one look for room
+  if (k * size <= kMaxDirectWrite) {  // all in one batch: one look for room
     MakeRoom(static_cast<std::ptrdiff_t>(k * size));
-    g_statement.out = InsertAtLineEnds<Units>(g_statement.out, base, length, text, 1, k + 1, line);
+    Batch.out = InsertAtLineEnds<Units>(Batch.out, base, length, text, 1, k + 1, line);
     return;
   }
   for (std::int64_t row = 1; row <= k; ++row) {
     MakeRoom(size);
-    g_statement.out =
-        InsertAtLineEnds<Units>(g_statement.out, base, length, text, row, row + 1, line);
+    Batch.out = InsertAtLineEnds<Units>(Batch.out, base, length, text, row, row + 1, line);
   }
 }
 
 // From level texts: the blocks are kept as the partial partition's text for every level (see
 // partition_text.h), and the lines' lengths to find where a line ends. Every partition goes into
-// a statement of direct writes, one check after each statement. The last two elements are placed
+// a batch, one check after each batch. The last two elements are placed
 // in one step, from level n - 2; their copies are of fixed size, Units as for CopyText, chosen
 // once for the shape.
 template <int Units>
@@ -304,10 +304,10 @@ struct FromLevelTexts {
   static void Join(std::int64_t row, std::int64_t x) {
     const ElementText& text = Texts.element[x];
     const std::ptrdiff_t length = Texts.level_length[x - 1];
-    const std::ptrdiff_t cut = JoinCut(row, x);
-    InsertText<0>(Texts.Level(x), Texts.Level(x - 1), length, cut, text, text.length);
+    const std::ptrdiff_t at = InsertionPointOfJoin(row, x);
+    InsertText<0>(Texts.Level(x), Texts.Level(x - 1), length, at, text, text.length);
     Texts.level_length[x] = static_cast<std::int32_t>(length + text.length);
-    Texts.level_cut[x] = static_cast<std::int32_t>(cut);
+    Texts.level_insertion[x] = static_cast<std::int32_t>(at);
     Texts.line_length[row] += text.length;
   }
   static void Leave(std::int64_t row, std::int64_t x) {
@@ -334,12 +334,12 @@ struct FromLevelTexts {
     char8_t* level = Texts.Level(x);
     std::ptrdiff_t line = 0;  // where line `row` starts in the base
     for (std::int64_t row = 1; row <= opened; ++row) {
-      const std::ptrdiff_t cut = LineEndOf(line, Texts.line_length[row]);
-      InsertText<Units>(level, base, base_length, cut, text, text.length);
+      const std::ptrdiff_t at = LineEndOf(line, Texts.line_length[row]);
+      InsertText<Units>(level, base, base_length, at, text, text.length);
       Texts.line_length[row] += text.length;
       PlaceLast(opened, n, k);
       Texts.line_length[row] -= text.length;
-      line = LineAfter(cut);
+      line = LineAfter(at);
     }
   }
 
@@ -347,11 +347,11 @@ struct FromLevelTexts {
   // Where line `row`'s elements end in level x - 1, for a join of x: the search joins x to rows
   // 1, 2, ... in turn, each after the join before has been left, so line `row` ends one CR LF
   // and its own elements after the place where x was put in last.
-  static std::ptrdiff_t JoinCut(std::int64_t row, std::int64_t x) {
-    const std::ptrdiff_t line = row == 1 ? 0 : LineAfter(Texts.level_cut[x]);
-    const std::ptrdiff_t cut = LineEndOf(line, Texts.line_length[row]);
-    assert(cut == LineEnd(row));
-    return cut;
+  static std::ptrdiff_t InsertionPointOfJoin(std::int64_t row, std::int64_t x) {
+    const std::ptrdiff_t line = row == 1 ? 0 : LineAfter(Texts.level_insertion[x]);
+    const std::ptrdiff_t at = LineEndOf(line, Texts.line_length[row]);
+    assert(at == LineEnd(row));
+    return at;
   }
   // Where line `row`'s CR LF starts in a level's text, walked from the first line.
   [[maybe_unused]] static std::ptrdiff_t LineEnd(std::int64_t row) {
@@ -379,7 +379,7 @@ struct FromLevelTexts {
 // copies of any size when `fixed_copies` is false.
 void SearchFromLevelTexts(std::int64_t n, std::int64_t k, bool fixed_copies) {
   const auto longest = static_cast<std::ptrdiff_t>(Texts.partition_bytes - Texts.element[n].length);
-  StartStatement();
+  StartBatch();
   switch (fixed_copies ? CopyUnitsFor(longest) : 0) {
     case 1:
       Search<FromLevelTexts<1>>(n, k);
@@ -398,7 +398,7 @@ void SearchFromLevelTexts(std::int64_t n, std::int64_t k, bool fixed_copies) {
       break;
   }
   static_assert(kMaxCopyUnits == 4);
-  EndStatement();
+  EndBatch();
 }
 
 }  // namespace
@@ -434,9 +434,9 @@ void PlaceElementWriting(ListingWrites writes, [[maybe_unused]] std::int32_t x,
 }
 
 void PlaceElement(std::int32_t x, std::int32_t open, std::int32_t n, std::int32_t k) {
-  // A character device gets every statement at once: there, the writes of element by element are
-  // the ones it is owed. Everywhere else the output is collected into full writes, and level
-  // texts give the same writes with far less work.
+  // A character device gets what each write statement writes at once: there, the writes of element
+  // by element are the ones it is owed. Everywhere else the output is collected into full writes,
+  // and level texts give the same writes with far less work.
   PlaceElementWriting(
       HoldsOutputBack(OutputText) ? ListingWrites::kFromLevelTexts : ListingWrites::kByElement, x,
       open, n, k);

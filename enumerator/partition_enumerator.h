@@ -18,10 +18,10 @@
 // (partition_text.h).
 //
 // Errors: written element by element, every element, every block line and every closing empty
-// line is followed by CheckIo; from level texts, every statement of direct writes (several
-// partitions, at most kMaxDirectWrite bytes). Either way a failed write ends the process at the
-// next check, and nothing more reaches the file. When the tables cannot be had, the system's code
-// for missing memory is recorded and checked before anything is written.
+// line is followed by CheckIo; from level texts, every batch (several partitions copied into the
+// channel as one direct write of at most kMaxDirectWrite bytes). Either way a failed write ends the
+// process at the next check, and nothing more reaches the file. When the tables cannot be had, the
+// system's code for missing memory is recorded and checked before anything is written.
 //
 // REQUIRES: OutputText open for writing; one thread.
 
@@ -51,11 +51,11 @@ void PlaceElement(std::int32_t x, std::int32_t open, std::int32_t n, std::int32_
 // through WriteInteger and WriteChar and a check after each, as a character device must get them.
 // From level texts: the text of the partial partition is kept for every level of the search, and
 // the partitions that differ only in where the last element goes are copied straight into the
-// channel, as one statement of direct writes with one check; the last two elements' copies are
-// of one fixed size chosen for the shape (partition_text.h). From level texts with copies of any
-// size: the same, with the general copies there too, so that a benchmark can weigh the fixed
-// size. All three give the same bytes in the same writes to a file, and the same file when a
-// write fails.
+// channel in batches of up to kMaxDirectWrite bytes, one check after each; the last two
+// elements' copies are of one fixed size chosen for the shape (partition_text.h). From level texts
+// with copies of any size: the same, with the general copies there too, so that a benchmark can
+// weigh the fixed size. All three give the same bytes in the same writes to a file, and the same
+// file when a write fails.
 enum class ListingWrites { kByElement, kFromLevelTexts, kFromLevelTextsCopyingAnySize };
 
 // True when level texts write the partitions of n into k: 1 < k < n (more than one partition),

@@ -111,11 +111,11 @@ std::string Listing(std::int32_t n, std::int32_t k) {
 // The check that a search written `way` stops at when its write `write` (from 1) fails, for a
 // shape of 1 <= k <= n whose listing starts with `listing` (at least to the end of that write).
 // A full buffer is written by the statement that fills it, and checked right after it; what is
-// left is written at the close. From level texts every statement has the one check.
+// left is written at the close. From level texts every batch has the one check.
 CheckSite CheckOfFailedWrite(const std::string& listing, std::size_t write, ListingWrites way) {
   const std::size_t end = write * kChannelBufferSize;
   if (end > listing.size()) return CheckSite::kCloseOutput;
-  if (way != ListingWrites::kByElement) return CheckSite::kWriteStatement;
+  if (way != ListingWrites::kByElement) return CheckSite::kWriteBatch;
   return ElementCheckAt(listing, end);
 }
 
@@ -373,7 +373,7 @@ std::string Name(ListingWrites writes) {
 // same whichever way the listing is written. Every write of 10 into 9 and 11 into 10 fails in
 // turn: writes that end after a space, after a line end and inside a number, and the last
 // buffer, written at the close; and some of 100 into 99, whose partitions are longer than the
-// copies of fixed size, and of 1000 into 999, whose partitions span statements.
+// copies of fixed size, and of 1000 into 999, whose partitions span batches.
 TEST(PartitionEnumerator, FailedWriteLeavesAnExactPrefixOfTheListing) {
   const struct {
     std::int32_t n, k;
@@ -382,7 +382,7 @@ TEST(PartitionEnumerator, FailedWriteLeavesAnExactPrefixOfTheListing) {
       {10, 9, {}},
       {11, 10, {}},
       {100, 99, {1, 2, 32, 33, 34, 100}},
-      {1000, 999, {1, 2, 32, 33, 34, 100}},  // partitions longer than a statement
+      {1000, 999, {1, 2, 32, 33, 34, 100}},  // partitions longer than a batch
   };
   bool inside_number = false;
   for (const auto& c : kCases) {
@@ -548,10 +548,10 @@ TEST(PartitionEnumerator, LevelTextsFitUpToExactlyTheirMemory) {
   EXPECT_GT(at_bound, 0) << "no shape takes exactly the bound; pick one that does";
 }
 
-// Partitions longer than a statement span several: on each side of the statement's size and
+// Partitions longer than a batch span several: on each side of the batch's size and
 // far past it, with many blocks and with few, the bytes and the writes are those of element
 // writes, compared on the first 64 KiB of each listing.
-TEST(PartitionEnumerator, LevelTextsSpanningStatementsMatchElementWrites) {
+TEST(PartitionEnumerator, LevelTextsSpanningBatchesMatchElementWrites) {
   const std::pair<std::int32_t, std::int32_t> kShapes[] = {
       {999, 101},  {999, 102},   {999, 103},   {999, 104}, {999, 150}, {999, 300},
       {1000, 999}, {1100, 1099}, {2000, 1999}, {1200, 2},  {1500, 2},  {1040, 3}};
@@ -566,7 +566,7 @@ TEST(PartitionEnumerator, LevelTextsSpanningStatementsMatchElementWrites) {
 
 // Output that ends exactly on a full buffer is written at once, not held for the close: a failed
 // last write stops at the search's check. One partition of exactly one buffer's worth (one
-// element a block), written element by element; and 8 into 7 blocks, one statement of level
+// element a block), written element by element; and 8 into 7 blocks, one batch of level
 // texts that is exactly seven buffers.
 TEST(PartitionEnumerator, OutputEndingOnAFullBufferIsWrittenAtOnce) {
   std::int32_t one_buffer = 1;  // elements, one a block, whose partition is one buffer

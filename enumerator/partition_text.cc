@@ -24,7 +24,7 @@ namespace {
 struct TextsLayout {
   std::uint64_t stride;         // of a level
   std::uint64_t levels;         // levels 0 .. n
-  std::uint64_t level_lengths;  // and as much again for the cuts
+  std::uint64_t level_lengths;  // and as much again for the insertion points
   std::uint64_t line_lengths;
   std::uint64_t elements;  // with room after the last for a copy's overrun
   std::uint64_t Total() const { return levels + 2 * level_lengths + line_lengths + elements; }
@@ -70,7 +70,7 @@ bool ReservePartitionTexts(std::int64_t n, std::int64_t k) {
   Texts.stride = static_cast<std::ptrdiff_t>(layout.stride);
   char* at = memory + layout.levels;
   Texts.level_length = reinterpret_cast<std::int32_t*>(at);
-  Texts.level_cut = reinterpret_cast<std::int32_t*>(at += layout.level_lengths);
+  Texts.level_insertion = reinterpret_cast<std::int32_t*>(at += layout.level_lengths);
   Texts.line_length = reinterpret_cast<std::int32_t*>(at += layout.level_lengths);
   Texts.element = reinterpret_cast<ElementText*>(at + layout.line_lengths);
   for (std::int64_t x = 1; x <= n; ++x) {

@@ -2,13 +2,14 @@
 // is written by copying text rather than by formatting numbers: every element's text, rendered
 // once, and the level texts, the partial partition's text for every level of the search. Also
 // the copies that put an element's text into a text. No output and no checks here: the search
-// (partition_enumerator.cc) hands the texts to the output channel and checks after each
-// statement.
+// (partition_enumerator.cc) hands the texts to the output channel and checks after each batch of
+// them.
 //
 // Level x holds the lines of the blocks that elements 1 .. x make up, every element's text
 // ("12 ") and every line's CR LF in place, then the closing CR LF: the partition's text once x
 // is the last element. The search makes level x from level x - 1 with x's text put in where its
-// line ends; nothing is undone on the way back, since a level is made again before it is read.
+// line ends, the insertion point: the offset in level x - 1 of that line's CR LF. Nothing is
+// undone on the way back, since a level is made again before it is read.
 
 #ifndef ENUMERATOR_PARTITION_TEXT_H_
 #define ENUMERATOR_PARTITION_TEXT_H_
@@ -36,7 +37,7 @@ static_assert(sizeof(ElementText) == 16);
 //   Either way it may read and write up to kCopyOverrun bytes past the end of its text.
 // - An element's text is stored whole (sizeof(ElementText) bytes) where it is put in.
 // - So a text's storage keeps kTextRoom bytes after its longest text (LevelStride), and a
-//   statement in the channel may overrun its end by as much as the channel's slack allows.
+//   direct write into the channel may overrun its end by as much as the channel's slack allows.
 inline constexpr std::ptrdiff_t kCopyUnit = 16;
 inline constexpr int kMaxCopyUnits = 4;
 inline constexpr std::ptrdiff_t kCopyStep = 32;
@@ -107,13 +108,14 @@ void CopyText(char8_t* to, const char8_t* from, std::ptrdiff_t bytes) {
   }
 }
 
-// `from` (`length` bytes) with the first `inserted` bytes of `text` put in at `cut`, to `to`.
+// `from` (`length` bytes) with the first `inserted` bytes of `text` put in at the insertion point
+// `at`, to `to`.
 template <int Units>
-void InsertText(char8_t* to, const char8_t* from, std::ptrdiff_t length, std::ptrdiff_t cut,
+void InsertText(char8_t* to, const char8_t* from, std::ptrdiff_t length, std::ptrdiff_t at,
                 const ElementText& text, std::ptrdiff_t inserted) {
-  CopyText<Units>(to, from, cut);
-  std::memcpy(to + cut, &text, sizeof text);
-  CopyText<Units>(to + cut + inserted, from + cut, length - cut);
+  CopyText<Units>(to, from, at);
+  std::memcpy(to + at, &text, sizeof text);
+  CopyText<Units>(to + at + inserted, from + at, length - at);
 }
 
 // The texts of one search, in one allocation sized before it.
@@ -123,11 +125,10 @@ struct PartitionTexts {
   char8_t* levels = nullptr;         // level x at levels + x * stride, x = 0 .. n
   std::ptrdiff_t stride = 0;
   std::int32_t* level_length = nullptr;  // [x]: bytes of level x
-  // [x]: where x's text was last put in to make level x by a join. The search joins x to blocks
-  // 1, 2, ... in turn, so the next join's place is found from it without summing the lines
-  // before: a join then costs the same for any number of blocks (summing, the first 20 MB of
-  // 500 into 499 blocks took 17 % more instructions, the whole listing 1 %).
-  std::int32_t* level_cut = nullptr;
+  // [x]: the insertion point of x's last join. The search joins x to blocks 1, 2, ... in turn, so
+  // the next join's insertion point is found from it without summing the lines before: a join
+  // then costs the same for any number of blocks.
+  std::int32_t* level_insertion = nullptr;
   std::int32_t* line_length = nullptr;  // [r]: bytes of block r's elements, without the CR LF
   ElementText* element = nullptr;       // [x]: the text of element x, 1 .. n
 

@@ -28,9 +28,10 @@ std::int32_t OsStartProcess();
 // such rules. Never creates a file. On failure *file is kOsNoFile.
 std::int32_t OsOpenForReading(const char* name, OsFile* file);
 
-// Creates `name`, or cuts an existing file to length 0, and opens it for writing. Fails, before
-// anything is cut, when `name` is a file this process has open for reading (the code then is the
-// system's number for a busy resource, or its sharing violation). On failure *file is kOsNoFile.
+// Creates `name`, or truncates an existing file to length 0, and opens it for writing. Fails,
+// before anything is truncated, when `name` is a file this process has open for reading (the code
+// then is the system's number for a busy resource, or its sharing violation). On failure *file is
+// kOsNoFile.
 std::int32_t OsOpenForWriting(const char* name, OsFile* file);
 
 // Reads up to `capacity` bytes; *count is the number read, 0 at the end of the file.

@@ -105,7 +105,7 @@ std::int32_t OsOpenForReading(const char* name, OsFile* file) {
 
 std::int32_t OsOpenForWriting(const char* name, OsFile* file) {
   *file = kOsNoFile;
-  // Opened without O_TRUNC: the file is cut only once it is known not to be an open input.
+  // Opened without O_TRUNC: the file is truncated only once it is known not to be the open input.
   int fd;
   struct stat info;
   if (int code = OpenWithStatus(name, O_WRONLY | O_CREAT, &fd, &info); code != 0) return code;
@@ -113,7 +113,7 @@ std::int32_t OsOpenForWriting(const char* name, OsFile* file) {
     close(fd);
     return EBUSY;
   }
-  // Only a file that holds something is cut. Cutting an empty one would change nothing in it,
+  // Only a file that holds something is truncated. Truncating an empty one would change nothing,
   // yet on some file systems (ext4) it marks the file so that its close writes back everything
   // written meanwhile, which costs a large listing a noticeable wait.
   if (S_ISREG(info.st_mode) && info.st_size != 0) {

@@ -23,7 +23,7 @@ std::int32_t FailureCode() {
 
 // Opens `name` with `access` and `disposition`, letting others read but not write it meanwhile.
 // A file already open with such rules, by this process or another, cannot be opened for writing
-// (ERROR_SHARING_VIOLATION), which keeps the input from being cut when it is also the output.
+// (ERROR_SHARING_VIOLATION), which keeps the input from being truncated when it is also the output.
 std::int32_t Open(const char* name, DWORD access, DWORD disposition, OsFile* file) {
   *file = kOsNoFile;
   SetLastError(0);

@@ -336,10 +336,10 @@ TEST(EndToEnd, FileSizeLimitStopsWith27KeepingExactlyWhatFitted) {
     int limit;
     CheckSite site;
   } kCases[] = {{"3 2", 10, CheckSite::kCloseOutput},
-                {"7 3", 1000, CheckSite::kWriteStatement},
-                {"7 3", 1024, CheckSite::kWriteStatement},
-                {"1000 999", 10000, CheckSite::kWriteStatement},  // longer than a statement
-                {"1000 999", 8192, CheckSite::kWriteStatement},
+                {"7 3", 1000, CheckSite::kWriteBatch},
+                {"7 3", 1024, CheckSite::kWriteBatch},
+                {"1000 999", 10000, CheckSite::kWriteBatch},  // longer than a batch
+                {"1000 999", 8192, CheckSite::kWriteBatch},
                 {"7000 6999", 20000, CheckSite::kWriteElement}};  // no room for level texts
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.input) + ", limit " + std::to_string(c.limit));
@@ -454,7 +454,7 @@ TEST(EndToEnd, EverySystemCallUnderEveryFault) {
       {"device status: failing", "7 3", "fstat 3 -1 75", kOld},
       {"device status: failing without a number", "3 2", "fstat 3 -1 0", kPlain},
       {"device status: failing, then a write", "7 3", "fstat 3 -1 75; write 2 -1 5", kPlain,
-       {5, kWriteStatement, Left::kPrefix, 128}},  // a device would have had each element
+       {5, kWriteBatch, Left::kPrefix, 128}},  // a device would have had each element
       // The reads.
       {"read: interrupted once", "3 2", "read 1 -1 4", kPlain},
       {"read: interrupted twice", "3 2", "read 1 -1 4; read 2 -1 4", kPlain},
@@ -475,17 +475,17 @@ TEST(EndToEnd, EverySystemCallUnderEveryFault) {
       {"write: interrupted once", "7 3", "write 3 -1 4", kPlain},
       {"write: interrupted twice", "7 3", "write 3 -1 4; write 4 -1 4", kPlain},
       {"write: interrupted, then failing", "7 3", "write 3 -1 4; write 4 -1 28", kPlain,
-       {28, kWriteStatement, Left::kPrefix, 256}},
+       {28, kWriteBatch, Left::kPrefix, 256}},
       {"write: interrupted, then failing without a number", "10 5",
        "write 5 -1 4; write 6 -1 -", kPlain,
-       {5, kWriteStatement, Left::kPrefix, 512}},
-      {"write: failing", "7 3", "write 3 -1 28", kPlain, {28, kWriteStatement, Left::kPrefix, 256}},
+       {5, kWriteBatch, Left::kPrefix, 512}},
+      {"write: failing", "7 3", "write 3 -1 28", kPlain, {28, kWriteBatch, Left::kPrefix, 256}},
       {"write: failing without a number", "10 5", "write 5 -1 0", kPlain,
-       {5, kWriteStatement, Left::kPrefix, 512}},
+       {5, kWriteBatch, Left::kPrefix, 512}},
       {"write: failing, leaving an old number", "10 5", "calloc 2 -1 12; write 1 -1 -", kPlain,
        {5, kWriteElement, Left::kPrefix, 0}},  // written by element, ENOMEM left behind
-      {"write: failing in a partition longer than a statement", "1000 999", "write 40 -1 5", kPlain,
-       {5, kWriteStatement, Left::kPrefix, 39 * 128}},
+      {"write: failing in a partition longer than a batch", "1000 999", "write 40 -1 5", kPlain,
+       {5, kWriteBatch, Left::kPrefix, 39 * 128}},
       {"write: failing element by element, in an element", "7000 6999", "write 3 -1 5", kPlain,
        {5, kWriteElement, Left::kPrefix, 256}},
       {"write: failing element by element, at a line end", "7000 6999", "write 5 -1 5", kPlain,
@@ -498,17 +498,17 @@ TEST(EndToEnd, EverySystemCallUnderEveryFault) {
       {"write: done in part element by element", "300 1",
        "write 2 1 -; write 3 1 -; write 4 125 -; write 6 64 -", kPlain},
       {"write: done in part, then failing", "7 3", "write 3 50 -; write 4 -1 28", kPlain,
-       {28, kWriteStatement, Left::kPrefix, 306}},
+       {28, kWriteBatch, Left::kPrefix, 306}},
       {"write: no progress", "7 3", "write 3 0 -", kPlain,
-       {5, kWriteStatement, Left::kPrefix, 256}},
+       {5, kWriteBatch, Left::kPrefix, 256}},
       {"write: done in part, then no progress", "7 3", "write 3 50 -; write 4 0 -", kPlain,
-       {5, kWriteStatement, Left::kPrefix, 306}},
+       {5, kWriteBatch, Left::kPrefix, 306}},
       {"continuation: interrupted once", "7 3", "write 3 50 -; write 4 -1 4", kPlain},
       {"continuation: interrupted twice", "7 3",
        "write 3 50 -; write 4 -1 4; write 5 -1 4", kPlain},
       {"continuation: interrupted, then failing without a number", "7 3",
        "write 3 50 -; write 4 -1 4; write 5 -1 -", kPlain,
-       {5, kWriteStatement, Left::kPrefix, 306}},
+       {5, kWriteBatch, Left::kPrefix, 306}},
       // The last buffer, written when the output is closed.
       {"last buffer: interrupted once", "7 3", "write 52 -1 4", kPlain},
       {"last buffer: done in part, twice", "7 3", "write 52 10 -; write 53 1 -", kPlain},
@@ -622,7 +622,7 @@ std::uint64_t AddressSpaceToRun(const std::string& input) {
 // Under an address-space limit that leaves the program what it needs and some room beside, the
 // tables fit but the level texts' memory, several times that room, cannot be had: the listing is
 // written element by element, exact up to a file-size limit that ends the run, which then stops
-// at an element's check rather than at the check after a statement of level texts.
+// at an element's check rather than at the check after a batch of level texts.
 TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
   // What a run needs without level texts (one partition, K = N, is written by element), with
   // tables about as large as those of the shapes below (the margin covers the difference).
@@ -644,7 +644,7 @@ TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
   ScratchDir with_texts;
   with_texts.Write(kIn, input);
   RunResult texts_run = RunIn(with_texts, {}, FileSizeLimit(2 * 65536));
-  ASSERT_TRUE(IsStop(texts_run, 27, CheckSite::kWriteStatement));
+  ASSERT_TRUE(IsStop(texts_run, 27, CheckSite::kWriteBatch));
   const std::string listing = with_texts.Read(kOut);
   ScratchDir dir;
   dir.Write(kIn, input);
@@ -692,7 +692,7 @@ TEST(EndToEnd, PipeWhoseReaderLeavesStopsWith32) {
   });
   RunResult run = RunIn(dir);
   ReleaseFifoReader(dir.File(kOut), reader);
-  EXPECT_TRUE(IsStop(run, 32, CheckSite::kWriteStatement));
+  EXPECT_TRUE(IsStop(run, 32, CheckSite::kWriteBatch));
 }
 
 TEST(EndToEnd, PipeReadToTheEndGetsTheExactListing) {
@@ -859,7 +859,7 @@ TEST(EndToEnd, EveryRunIsBounded) {
   ScratchDir large;
   large.Write(kIn, "13 4");
   RunResult run = RunProgram(PARTITIONS_PROGRAM, large.path(), {}, {}, {}, RunBounds{1 << 20, 60});
-  EXPECT_TRUE(IsStop(run, 27, CheckSite::kWriteStatement));
+  EXPECT_TRUE(IsStop(run, 27, CheckSite::kWriteBatch));
   EXPECT_EQ(std::filesystem::file_size(large.File(kOut)), 1u << 20);
 
   ScratchDir stuck;

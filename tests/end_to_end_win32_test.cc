@@ -201,16 +201,16 @@ TEST(EndToEndWindows, EveryReadAndWriteUnderFaults) {
   } kRows[] = {
       // clang-format off
       {"write: failing", "10 5", "write@partitions.out 3 -1 5",
-       {21, kWriteStatement, Left::kPrefix, 256}},
+       {21, kWriteBatch, Left::kPrefix, 256}},
       {"write: disk full", "10 5", "write@partitions.out 3 -1 28",
-       {112, kWriteStatement, Left::kPrefix, 256}},
+       {112, kWriteBatch, Left::kPrefix, 256}},
       {"write: failing without a number", "10 5", "write@partitions.out 3 -1 0",
-       {31, kWriteStatement, Left::kPrefix, 256}},
+       {31, kWriteBatch, Left::kPrefix, 256}},
       {"write: done in part, then the rest", "10 5",
        "write@partitions.out 3 50 -; write@partitions.out 4 -1 5", {}},
       {"write: done in part, then failing", "10 5",
        "write@partitions.out 3 50 -; write@partitions.out 4 -1 5; write@partitions.out 5 -1 5",
-       {21, kWriteStatement, Left::kPrefix, 256 + 50}},
+       {21, kWriteBatch, Left::kPrefix, 256 + 50}},
       {"write: failing element by element", "2000 1", "write@partitions.out 2 -1 5",
        {21, kWriteElement, Left::kPrefix, 128}},
       {"last buffer: failing", "3 2", "write@partitions.out 1 -1 5",
@@ -248,7 +248,7 @@ TEST(EndToEndWindows, FullDiskStopsWith112KeepingWhatFitted) {
   const struct {
     const char* input;
     CheckSite site;
-  } kRows[] = {{"10 4", kWriteStatement}, {"20000 1", kWriteElement}};
+  } kRows[] = {{"10 4", kWriteBatch}, {"20000 1", kWriteElement}};
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.input);
     ASSERT_GT(Listing(row.input).size(), total.QuadPart);

@@ -50,8 +50,8 @@ FakeOs& Fake() {
 }
 
 // Where OsExit goes back to while FakeOsRunUntilExit runs (null otherwise), with the status.
-std::jmp_buf* g_exit_jump = nullptr;
-int g_exit_status = 0;
+std::jmp_buf* ExitJump = nullptr;
+int ExitStatus = 0;
 
 // Takes the failure planned for `call`, if any.
 std::int32_t TakeFailure(std::map<int, std::int32_t>& plan, int call) {
@@ -190,7 +190,7 @@ bool OsIsCharacterDevice(OsFile file) {
 
 void OsWriteStandardOutput(const char* data, std::int32_t count) {
   Fake().standard_output.append(data, static_cast<std::size_t>(count));
-  if (g_exit_jump != nullptr) return;  // a run that comes back: the test reads it from the record
+  if (ExitJump != nullptr) return;  // a run that comes back: the test reads it from the record
   std::fwrite(data, 1, static_cast<std::size_t>(count), stderr);
   std::fflush(stderr);
 }
@@ -208,22 +208,22 @@ std::int32_t OsOutOfMemoryCode() { return kFakeOutOfMemoryCode; }
 
 int FakeOsRunUntilExit(void (*body)(void* context), void* context) {
   std::jmp_buf jump;
-  std::jmp_buf* const outer = g_exit_jump;
-  g_exit_jump = &jump;
+  std::jmp_buf* const outer = ExitJump;
+  ExitJump = &jump;
   int status = -1;
   if (setjmp(jump) == 0) {
     body(context);
   } else {
-    status = g_exit_status;  // OsExit came back here
+    status = ExitStatus;  // OsExit came back here
   }
-  g_exit_jump = outer;
+  ExitJump = outer;
   return status;
 }
 
 void OsExit(int status) {
-  if (g_exit_jump != nullptr) {
-    g_exit_status = status;
-    std::longjmp(*g_exit_jump, 1);
+  if (ExitJump != nullptr) {
+    ExitStatus = status;
+    std::longjmp(*ExitJump, 1);
   }
   FakeOs& fake = Fake();
   if (!fake.exit_report.empty()) {

@@ -24,18 +24,18 @@ enum class CheckSite : std::uint32_t {
   kCloseInput = 0x3877001E,      // closing partitions.in
   kCloseOutput = 0x38770020,     // writing the last buffer of partitions.out and closing it
   // The search's, 9282xxxx: writing the listing, and the memory of the tables.
-  kWriteStatement = 0x928200A9,  // a run of partitions written from their texts
-  kWriteElement = 0x92820193,    // an element and its space, written one at a time
-  kWriteLineEnd = 0x92820197,    // the end of a block's line, written one at a time
-  kWriteGroupEnd = 0x9282019A,   // the empty line after a partition, written one at a time
-  kReserveTables = 0x928201A3,   // the memory of the tables, before anything is written
+  kWriteBatch = 0x928200A9,     // a batch of partitions written from their texts
+  kWriteElement = 0x92820193,   // an element and its space, written one at a time
+  kWriteLineEnd = 0x92820197,   // the end of a block's line, written one at a time
+  kWriteGroupEnd = 0x9282019A,  // the empty line after a partition, written one at a time
+  kReserveTables = 0x928201A3,  // the memory of the tables, before anything is written
 };
 
 // Every location above, for the tests that hold the list whole.
 inline constexpr CheckSite kCheckSites[] = {
     CheckSite::kPrepareProcess, CheckSite::kOpenInput,     CheckSite::kOpenOutput,
     CheckSite::kReadNumbers,    CheckSite::kCloseInput,    CheckSite::kCloseOutput,
-    CheckSite::kWriteStatement, CheckSite::kWriteElement,  CheckSite::kWriteLineEnd,
+    CheckSite::kWriteBatch,     CheckSite::kWriteElement,  CheckSite::kWriteLineEnd,
     CheckSite::kWriteGroupEnd,  CheckSite::kReserveTables,
 };
 

@@ -63,7 +63,7 @@ std::optional<std::int32_t> ExpectedValue(std::string_view token) {
   return static_cast<std::int32_t>(value);
 }
 
-// The tokens of `data`: runs of codes 33 to 255 cut after 32 characters, up to the first code 26.
+// The tokens of `data`: runs of codes 33 to 255 split after 32 characters, up to the first code 26.
 std::vector<std::string_view> SplitTokens(std::string_view data) {
   data = data.substr(0, data.find('\x1a'));
   std::vector<std::string_view> tokens;

@@ -2,7 +2,7 @@
 //
 // A TextChannel is bound to a file name and opened for reading or for writing. Reading delivers
 // integers (ReadInteger) from chunks of up to 128 characters; writing takes decimal integers,
-// single characters and CR LF line ends, or whole statements that a caller renders itself
+// single characters and CR LF line ends, or runs of text that a caller renders itself
 // straight into the buffer (direct writes, BeginDirectWrite). Output reaches the file in writes of
 // 128 characters, each made as soon as 128 are held, and the rest when the channel is closed and
 // when the program stops; a character device gets every write operation at once. Once a write to
@@ -93,7 +93,7 @@ void Bind(TextChannel& channel, const char* name);
 // closed. REQUIRES: the channel is bound and closed.
 void OpenForReading(TextChannel& channel);
 
-// Creates the file, or cuts an existing one to length 0, and opens it for writing. On failure
+// Creates the file, or truncates an existing one to length 0, and opens it for writing. On failure
 // records the OS error number; the channel stays closed. REQUIRES: bound and closed.
 void OpenForWriting(TextChannel& channel);
 
@@ -113,7 +113,7 @@ inline void WriteInteger(TextChannel& channel, std::int32_t value);
 inline void WriteChar(TextChannel& channel, char c);
 inline void EndLine(TextChannel& channel);
 
-// Direct writes, for a caller that renders a whole statement itself: it stores up to
+// Direct writes, for a caller that renders a run of text itself: it stores up to
 // kMaxDirectWrite characters from BeginDirectWrite(channel) on (and may store up to
 // kDirectWriteSlack bytes past them, which are not counted), then hands them over with
 // EndDirectWrite(channel, end of the text). The characters are taken as if written one by one:
@@ -165,7 +165,7 @@ inline void CheckIo(CheckSite site) {
 [[gnu::cold]] void WriteCharInFull(TextChannel& channel, char c);
 [[gnu::cold]] void EndLineInFull(TextChannel& channel);
 // The end of a direct write that fills the buffer, or on a channel that does not hold its output
-// back: the common case for long statements, so not cold.
+// back: the common case for long runs of text, so not cold.
 void EndDirectWriteInFull(TextChannel& channel, std::ptrdiff_t end);
 
 // Inline paths for the common case: the characters end below inline_end, so nothing is written
