@@ -11,6 +11,7 @@
 #include "testsupport/stirling.h"
 #include "textio/text_channel.h"
 
+namespace partitions {
 namespace {
 
 void Search(benchmark::State& state, ListingWrites writes) {
@@ -54,5 +55,6 @@ BENCHMARK(BM_AnySizeCopies)->Apply(ReferenceShapes);
 BENCHMARK(BM_ByElement)->Apply(ReferenceShapes);
 
 }  // namespace
+}  // namespace partitions
 
 BENCHMARK_MAIN();

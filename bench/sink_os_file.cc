@@ -4,6 +4,7 @@
 
 #include "platform/os_file.h"
 
+namespace partitions {
 namespace {
 std::uint64_t SinkBytes = 0;
 }  // namespace
@@ -43,3 +44,5 @@ void* OsAllocateZeroed(std::size_t bytes) { return std::calloc(1, bytes); }
 void OsRelease(void* memory) { std::free(memory); }
 std::int32_t OsOutOfMemoryCode() { return 12; }
 void OsExit(int status) { std::exit(status); }
+
+}  // namespace partitions

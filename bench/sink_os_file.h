@@ -6,7 +6,11 @@
 
 #include <cstdint>
 
+namespace partitions {
+
 // Bytes written to any file since the start.
 std::uint64_t SinkBytesWritten();
+
+}  // namespace partitions
 
 #endif  // BENCH_SINK_OS_FILE_H_

@@ -3,4 +3,4 @@
 
 #include "driver/run_partitions.h"
 
-int main() { RunPartitions(); }
+int main() { partitions::RunPartitions(); }

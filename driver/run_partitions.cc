@@ -5,6 +5,8 @@
 #include "enumerator/partition_enumerator.h"
 #include "textio/text_channel.h"
 
+namespace partitions {
+
 void RunPartitions() {
   // Before any file is opened: no file may take the place of a closed standard stream.
   PrepareProcess();
@@ -33,3 +35,5 @@ void RunPartitions() {
 
   EndProgram();
 }
+
+}  // namespace partitions

@@ -6,6 +6,7 @@
 #include "platform/os_file.h"
 #include "textio/text_channel.h"
 
+namespace partitions {
 namespace {
 
 std::int32_t* BlockSize = nullptr;  // the search's own tables, as SearchTables lays out
@@ -441,3 +442,5 @@ void PlaceElement(std::int32_t x, std::int32_t open, std::int32_t n, std::int32_
       HoldsOutputBack(OutputText) ? ListingWrites::kFromLevelTexts : ListingWrites::kByElement, x,
       open, n, k);
 }
+
+}  // namespace partitions

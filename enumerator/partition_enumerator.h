@@ -30,6 +30,8 @@
 
 #include <cstdint>
 
+namespace partitions {
+
 // The most memory that the tables and the search path together may take.
 inline constexpr std::uint64_t kMaxSearchStorageBytes = std::uint64_t{1} << 30;
 
@@ -68,5 +70,7 @@ bool LevelTextsFit(std::int32_t n, std::int32_t k);
 // run that stops still tells it. REQUIRES: as PlaceElement.
 void PlaceElementWriting(ListingWrites writes, std::int32_t x, std::int32_t open, std::int32_t n,
                          std::int32_t k, ListingWrites* taken = nullptr);
+
+}  // namespace partitions
 
 #endif  // ENUMERATOR_PARTITION_ENUMERATOR_H_

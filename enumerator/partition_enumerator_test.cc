@@ -19,6 +19,7 @@
 #include "testsupport/stop_line.h"
 #include "testsupport/test_channels.h"
 
+namespace partitions {
 namespace {
 
 // The capacity for which the listing was first laid out, 10 blocks of 10 elements. The tables
@@ -669,3 +670,4 @@ TEST(PartitionEnumeratorDeathTest, StartsOnlyFromTheFirstElement) {
 #endif
 
 }  // namespace
+}  // namespace partitions

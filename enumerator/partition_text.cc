@@ -2,6 +2,8 @@
 
 #include "platform/os_file.h"
 
+namespace partitions {
+
 PartitionTexts Texts;
 
 std::int64_t PartitionTextBytes(std::int64_t n, std::int64_t k, std::int64_t cap) {
@@ -83,3 +85,5 @@ bool ReservePartitionTexts(std::int64_t n, std::int64_t k) {
   Texts.level_length[0] = kLineEndBytes;
   return true;
 }
+
+}  // namespace partitions

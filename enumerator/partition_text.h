@@ -21,6 +21,8 @@
 
 #include "textio/text_channel.h"
 
+namespace partitions {
+
 // Every line of the listing ends with CR LF.
 inline constexpr std::ptrdiff_t kLineEndBytes = 2;
 
@@ -149,5 +151,7 @@ inline std::ptrdiff_t LineAfter(std::ptrdiff_t line_end) { return line_end + kLi
 // (the closing CR LF alone). False when the memory cannot be had; the texts are then empty.
 // REQUIRES: 1 <= k <= n, and the texts within kMaxPartitionTextsBytes.
 bool ReservePartitionTexts(std::int64_t n, std::int64_t k);
+
+}  // namespace partitions
 
 #endif  // ENUMERATOR_PARTITION_TEXT_H_

@@ -1,5 +1,6 @@
 #include "platform/open_inputs.h"
 
+namespace partitions {
 namespace {
 
 struct OpenInput {
@@ -25,3 +26,5 @@ bool IsOpenInput(FileIdentity identity) {
   return Input.recorded && Input.identity.device == identity.device &&
          Input.identity.number == identity.number;
 }
+
+}  // namespace partitions

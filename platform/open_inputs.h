@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace partitions {
+
 // A file as the system knows it: two files are the same only when both numbers are equal (file
 // numbers are unique within a file system, not across file systems).
 struct FileIdentity {
@@ -25,5 +27,7 @@ void ForgetOpenInput(std::intptr_t handle);
 
 // True when `identity` is the file of the recorded input.
 bool IsOpenInput(FileIdentity identity);
+
+}  // namespace partitions
 
 #endif  // PLATFORM_OPEN_INPUTS_H_

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace partitions {
 namespace {
 
 // Two file systems may each have a file numbered 7: only the pair of numbers names one file.
@@ -32,3 +33,4 @@ TEST(OpenInputs, OneInputIsRecordedAndASecondRefused) {
 }
 
 }  // namespace
+}  // namespace partitions

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace partitions {
+
 // An open file of the operating system; kOsNoFile when none.
 using OsFile = std::intptr_t;
 inline constexpr OsFile kOsNoFile = -1;
@@ -76,5 +78,7 @@ std::int32_t OsOutOfMemoryCode();
 
 // Ends the process with `status` (0 to 255).
 [[noreturn]] void OsExit(int status);
+
+}  // namespace partitions
 
 #endif  // PLATFORM_OS_FILE_H_

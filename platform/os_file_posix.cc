@@ -12,6 +12,7 @@
 
 #include "platform/open_inputs.h"
 
+namespace partitions {
 namespace {
 
 // Every call whose failure is classified runs with errno cleared first, so that a failure that
@@ -183,3 +184,5 @@ void OsRelease(void* memory) { std::free(memory); }
 std::int32_t OsOutOfMemoryCode() { return ENOMEM; }
 
 void OsExit(int status) { std::exit(status); }
+
+}  // namespace partitions

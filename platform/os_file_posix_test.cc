@@ -9,6 +9,7 @@
 
 #include "testsupport/scratch_dir.h"
 
+namespace partitions {
 namespace {
 
 class OsFilePosixTest : public ::testing::Test {
@@ -46,3 +47,4 @@ TEST_F(OsFilePosixTest, ASecondInputIsRefusedWhileOneIsOpen) {
 }
 
 }  // namespace
+}  // namespace partitions

@@ -7,6 +7,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+namespace partitions {
 namespace {
 
 HANDLE ToHandle(OsFile file) { return reinterpret_cast<HANDLE>(file); }
@@ -104,3 +105,5 @@ void OsRelease(void* memory) { std::free(memory); }
 std::int32_t OsOutOfMemoryCode() { return ERROR_NOT_ENOUGH_MEMORY; }
 
 void OsExit(int status) { std::exit(status); }
+
+}  // namespace partitions

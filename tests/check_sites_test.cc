@@ -15,6 +15,7 @@
 
 #include "textio/check_site.h"
 
+namespace partitions {
 namespace {
 
 std::string ReadSource(const std::filesystem::path& path) {
@@ -112,3 +113,4 @@ TEST(CheckSites, TheManualPageListsEveryLocation) {
 }
 
 }  // namespace
+}  // namespace partitions

@@ -12,6 +12,8 @@
 
 #include "testsupport/scratch_dir.h"
 
+namespace partitions {
+
 inline const char kIn[] = "partitions.in";
 inline const char kOut[] = "partitions.out";
 inline const std::string kThreeIntoTwo = "1 3 \r\n2 \r\n\r\n1 \r\n2 3 \r\n\r\n1 2 \r\n3 \r\n\r\n";
@@ -30,5 +32,7 @@ inline void ExpectFaultsMet(const ScratchDir& dir, const std::string& faults) {
       << "faults " << faults << ", applied:\n"
       << log;
 }
+
+}  // namespace partitions
 
 #endif  // TESTS_END_TO_END_H_

@@ -24,6 +24,7 @@
 #include "testsupport/stirling.h"
 #include "testsupport/stop_line.h"
 
+namespace partitions {
 namespace {
 
 RunResult RunIn(const ScratchDir& dir, const std::vector<std::string>& args = {},
@@ -1078,3 +1079,4 @@ TEST(EndToEnd, DocumentedExamplesAreWhatTheProgramDoes) {
 }
 
 }  // namespace
+}  // namespace partitions

@@ -23,6 +23,7 @@
 #include "testsupport/stirling.h"
 #include "testsupport/stop_line.h"
 
+namespace partitions {
 namespace {
 
 using enum CheckSite;
@@ -262,3 +263,4 @@ TEST(EndToEndWindows, FullDiskStopsWith112KeepingWhatFitted) {
 }
 
 }  // namespace
+}  // namespace partitions

@@ -10,6 +10,7 @@
 #include "testsupport/program_run.h"
 #include "testsupport/stirling.h"
 
+namespace partitions {
 namespace {
 
 // Empty lines in the file: CR LF at its start or right after a line end. Read in chunks.
@@ -51,3 +52,4 @@ TEST(LoadHeavy, OverAGigabyteIsWrittenWhole) {
 }
 
 }  // namespace
+}  // namespace partitions

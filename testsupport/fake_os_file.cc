@@ -8,6 +8,7 @@
 
 #include "platform/os_file.h"
 
+namespace partitions {
 namespace {
 
 struct FakeFile {
@@ -233,3 +234,5 @@ void OsExit(int status) {
   }
   std::exit(status);
 }
+
+}  // namespace partitions

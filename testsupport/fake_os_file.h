@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace partitions {
+
 // Forgets all files, open handles, planned failures and records. The channels are not touched:
 // a test binds them again (ResetChannels in test_channels.h does both).
 void FakeOsReset();
@@ -69,5 +71,7 @@ inline constexpr std::int32_t kFakeBusyCode = 16;
 inline constexpr std::int32_t kFakeIoErrorCode = 5;
 // The code that the fake reports for opening a missing file for reading.
 inline constexpr std::int32_t kFakeNoFileCode = 2;
+
+}  // namespace partitions
 
 #endif  // TESTSUPPORT_FAKE_OS_FILE_H_

@@ -11,6 +11,8 @@
 
 #include "testsupport/scratch_dir.h"
 
+namespace partitions {
+
 struct RunResult {
   bool exited = false;     // ended through exit, not killed by a signal
   int status = -1;         // exit status when exited, else the signal number
@@ -49,5 +51,7 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
                      const std::vector<std::string>& args = {}, const ChildSetup& setup = {},
                      const std::vector<std::string>& environment = {},
                      const RunBounds& bounds = {});
+
+}  // namespace partitions
 
 #endif  // TESTSUPPORT_PROGRAM_RUN_H_

@@ -15,6 +15,7 @@
 
 extern char** environ;
 
+namespace partitions {
 namespace {
 
 // A cross build that runs its programs under an emulator (CMAKE_CROSSCOMPILING_EMULATOR, e.g.
@@ -155,3 +156,5 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
 long CurrentProcessId() { return static_cast<long>(getpid()); }
 
 bool ProcessMayBeRunning(long id) { return kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH; }
+
+}  // namespace partitions

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+namespace partitions {
 namespace {
 
 [[noreturn]] void Die(const char* what) {
@@ -107,3 +108,5 @@ bool ProcessMayBeRunning(long id) {
   CloseHandle(process);
   return running;
 }
+
+}  // namespace partitions

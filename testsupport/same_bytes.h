@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <string>
 
+namespace partitions {
+
 namespace same_bytes_internal {
 
 // `text`[from, from + count) with CR, LF and other unprintable bytes written as escapes.
@@ -55,5 +57,7 @@ inline ::testing::AssertionResult SameBytes(const std::string& actual,
          << Excerpt(actual, from, at - from + kAfter) << "\"\n  expected: \""
          << Excerpt(expected, from, at - from + kAfter) << "\"";
 }
+
+}  // namespace partitions
 
 #endif  // TESTSUPPORT_SAME_BYTES_H_

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+namespace partitions {
 namespace {
 
 constexpr char kPrefix[] = "partitions-e2e-";
@@ -78,3 +79,5 @@ bool ScratchDir::Exists(const std::string& name) const {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(File(name), ignored));
 }
+
+}  // namespace partitions

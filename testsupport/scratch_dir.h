@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace partitions {
+
 // A fresh, empty temporary directory, removed with everything in it when this goes away, also
 // when its test fails. Its name carries the test process's id: a process that is killed before
 // it can remove its directories leaves them to the next test process that makes one in the same
@@ -35,5 +37,7 @@ class ScratchDir {
 // may not signal counts as running). One definition per system, in program_run_<system>.cc.
 long CurrentProcessId();
 bool ProcessMayBeRunning(long id);
+
+}  // namespace partitions
 
 #endif  // TESTSUPPORT_SCRATCH_DIR_H_

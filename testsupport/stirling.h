@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace partitions {
+
 // S(n, k), the number of partitions of n elements into k non-empty blocks, by the recurrence
 // S(n, k) = k S(n-1, k) + S(n-1, k-1). Exact while it fits in 64 bits.
 inline std::uint64_t Stirling2(int n, int k) {
@@ -35,5 +37,7 @@ inline std::uint64_t PartitionBytes(std::int64_t n, std::int64_t k) {
 
 // The size in bytes of the listing for 1 <= k <= n: S(n, k) partitions.
 inline std::uint64_t ListingBytes(int n, int k) { return Stirling2(n, k) * PartitionBytes(n, k); }
+
+}  // namespace partitions
 
 #endif  // TESTSUPPORT_STIRLING_H_

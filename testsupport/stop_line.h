@@ -14,6 +14,8 @@
 #include "testsupport/program_run.h"
 #include "textio/check_site.h"
 
+namespace partitions {
+
 // The error line of a stop with `code` at `site`: 29 characters, "Runtime error", a space, the
 // code modulo 256 right-aligned in three, " at ", the site's location in eight upper-case
 // hexadecimal digits; then CR LF.
@@ -62,5 +64,7 @@ inline ::testing::AssertionResult IsStop(const RunResult& run, std::int32_t code
   if (!run.exited) return ::testing::AssertionFailure() << "killed by signal " << run.status;
   return IsStopWith(run.status, run.out, code, site);
 }
+
+}  // namespace partitions
 
 #endif  // TESTSUPPORT_STOP_LINE_H_

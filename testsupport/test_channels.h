@@ -8,6 +8,8 @@
 #include "testsupport/fake_os_file.h"
 #include "textio/text_channel.h"
 
+namespace partitions {
+
 // A fresh start: no files, nothing pending, InputText bound to "in" and OutputText to "out".
 inline void ResetChannels() {
   FakeOsReset();
@@ -21,5 +23,7 @@ inline void OpenTestOutput(bool device = false) {
   FakeOsPutFile("out", "", device);
   OpenForWriting(OutputText);
 }
+
+}  // namespace partitions
 
 #endif  // TESTSUPPORT_TEST_CHANNELS_H_

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace partitions {
+
 enum class CheckSite : std::uint32_t {
   // The driver's, 3877xxxx: preparing the process, opening, reading and closing the files.
   kPrepareProcess = 0x3877000B,  // the standard streams and signals, before any file is opened
@@ -50,5 +52,7 @@ consteval bool CheckSitesAreDistinct() {
   return true;
 }
 static_assert(CheckSitesAreDistinct());
+
+}  // namespace partitions
 
 #endif  // TEXTIO_CHECK_SITE_H_

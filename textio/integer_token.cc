@@ -1,5 +1,6 @@
 #include "textio/integer_token.h"
 
+namespace partitions {
 namespace {
 
 int HexDigitValue(char c) {
@@ -52,3 +53,5 @@ bool ParseIntegerToken(const char* text, std::int32_t length, std::int32_t* valu
   *value = static_cast<std::int32_t>(bits);
   return true;
 }
+
+}  // namespace partitions

@@ -10,7 +10,11 @@
 
 #include <cstdint>
 
+namespace partitions {
+
 // Returns true and sets *value when text[0 .. length) is a valid integer; false otherwise.
 bool ParseIntegerToken(const char* text, std::int32_t length, std::int32_t* value);
+
+}  // namespace partitions
 
 #endif  // TEXTIO_INTEGER_TOKEN_H_

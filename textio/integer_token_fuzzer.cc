@@ -19,6 +19,7 @@
 
 #include "testsupport/test_channels.h"
 
+namespace partitions {
 namespace {
 
 [[noreturn]] void Fail(const char* what, std::string_view token) {
@@ -86,9 +87,8 @@ void CheckConversion(std::string_view token) {
   if (valid && value != *expected) Fail("value differs", token);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// One input: the converter, then the reader over the whole input.
+int FuzzIntegerReader(const std::uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
 
   // The converter alone, on the first bytes as one token, whatever they are.
@@ -113,4 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ReadInteger(InputText) != 0 || PendingIoError != 0) Fail("data does not end", "");
   Close(InputText);
   return 0;
+}
+
+}  // namespace
+}  // namespace partitions
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return partitions::FuzzIntegerReader(data, size);
 }

@@ -1,5 +1,7 @@
 #include "textio/runtime_error.h"
 
+namespace partitions {
+
 void FormatRuntimeErrorLine(std::int32_t code, std::uint32_t location,
                             char (&text)[kRuntimeErrorLineLength]) {
   static constexpr char kTemplate[] = "Runtime error     at 00000000\r\n";
@@ -23,3 +25,5 @@ int RuntimeErrorExitStatus(std::int32_t code) {
   int status = static_cast<int>(static_cast<std::uint32_t>(code) & 0xFFu);
   return status != 0 ? status : 255;
 }
+
+}  // namespace partitions

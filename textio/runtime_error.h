@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace partitions {
+
 // The error line: 29 characters, then CR LF.
 inline constexpr int kRuntimeErrorLineLength = 31;
 
@@ -17,5 +19,7 @@ void FormatRuntimeErrorLine(std::int32_t code, std::uint32_t location,
 // The exit status for `code`: its low 8 bits, or 255 when those are 0, so that a failure never
 // ends with the status of success.
 int RuntimeErrorExitStatus(std::int32_t code);
+
+}  // namespace partitions
 
 #endif  // TEXTIO_RUNTIME_ERROR_H_

@@ -8,6 +8,7 @@
 #include "testsupport/test_channels.h"
 #include "textio/text_channel.h"
 
+namespace partitions {
 namespace {
 
 std::string Line(std::int32_t code, std::uint32_t location) {
@@ -106,3 +107,4 @@ TEST_F(StopTest, StopClosesBothChannelsAndIgnoresAFailingBufferWrite) {
 }
 
 }  // namespace
+}  // namespace partitions

@@ -9,6 +9,8 @@
 #include "textio/integer_token.h"
 #include "textio/runtime_error.h"
 
+namespace partitions {
+
 TextChannel InputText;
 TextChannel OutputText;
 std::int32_t PendingIoError = 0;
@@ -273,3 +275,5 @@ void StopWithRuntimeError(std::int32_t code, CheckSite site) {
 }
 
 void EndProgram() { OsExit(0); }
+
+}  // namespace partitions

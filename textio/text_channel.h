@@ -29,6 +29,8 @@
 #include "platform/os_file.h"
 #include "textio/check_site.h"
 
+namespace partitions {
+
 // Output reaches the file in writes of this many characters, the last one of a run shorter.
 inline constexpr std::int32_t kChannelBufferSize = 128;
 
@@ -241,5 +243,7 @@ inline void EndDirectWrite(TextChannel& channel, const char8_t* end) {
   }
   EndDirectWriteInFull(channel, at);
 }
+
+}  // namespace partitions
 
 #endif  // TEXTIO_TEXT_CHANNEL_H_

@@ -9,6 +9,7 @@
 
 #include "testsupport/test_channels.h"
 
+namespace partitions {
 namespace {
 
 using namespace std::string_literals;
@@ -509,3 +510,4 @@ TEST_F(TextChannelTest, FailedCloseRecordsItsCodeAndClosesTheChannel) {
 }
 
 }  // namespace
+}  // namespace partitions
