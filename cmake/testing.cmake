@@ -42,3 +42,15 @@ function(partitions_test name)
                          TEST_FILTER "*Heavy.*" PROPERTIES LABELS heavy ${ARG_PROPERTIES})
   endif()
 endfunction()
+
+# partitions_program_test(NAME [partitions_test arguments...]): a test of NAME.cc that runs the
+# built program (PARTITIONS_PROGRAM), and may read the sources (PARTITIONS_SOURCE_DIR) and the
+# sample input (PARTITIONS_SAMPLE_DIR).
+function(partitions_program_test name)
+  partitions_test(${name} ${name}.cc LIBS test_support ${ARGN})
+  target_compile_definitions(${name} PRIVATE
+    PARTITIONS_PROGRAM="$<TARGET_FILE:partitions>"
+    PARTITIONS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    PARTITIONS_SAMPLE_DIR="${PROJECT_SOURCE_DIR}/sample")
+  add_dependencies(${name} partitions)
+endfunction()

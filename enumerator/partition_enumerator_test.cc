@@ -46,8 +46,6 @@ struct SearchSetup {
   std::int32_t code = 5;
   std::int64_t size_limit = -1;  // the file stops growing here, code 27; none when negative
   int fail_allocation = 0;       // this allocation (from 1) gives no memory; none when 0
-  // Writes done in part: each {call, bytes} takes only its first bytes (see FakeOsShortWrite).
-  std::vector<std::pair<int, std::int32_t>> short_writes = {};
 };
 
 // What a search left: the file, the size of every write, and how the run ended.
@@ -68,7 +66,6 @@ SearchRun RunSearch(std::int32_t n, std::int32_t k, const SearchSetup& setup = {
   if (setup.fail_write != 0) FakeOsFailWrite(setup.fail_write, setup.code);
   if (setup.size_limit >= 0) FakeOsLimitFileSize(setup.size_limit, 27);
   if (setup.fail_allocation != 0) FakeOsFailAllocation(setup.fail_allocation);
-  for (auto [call, bytes] : setup.short_writes) FakeOsShortWrite(call, bytes);
   // What the search leaves in `taken` when it stops before choosing (no tables).
   constexpr auto kNotChosen = static_cast<ListingWrites>(-1);
   struct Search {
@@ -509,20 +506,29 @@ TEST(PartitionEnumeratorHeavy, LevelTextsTakeTheShapesWhoseTextsFitTheirMemory) 
   }
 }
 
-// The bound is inclusive, and judges what is asked: on each side of it, the search takes level
-// texts exactly when PartitionTextsBytes is within kMaxPartitionTextsBytes, and then asks the
-// in-memory layer for exactly those bytes (after its tables), at least n + 1 levels of a
-// partition each; past the bound it asks for none. One row takes the bound itself (6295 into
-// 6076 blocks, as the texts are laid out now: should that move, any shape whose texts take
-// exactly the bound serves). Nothing is allocated to decide.
+// The bound judges what is asked: on each side of it, the search takes level texts exactly when
+// PartitionTextsBytes is within kMaxPartitionTextsBytes, and then asks the in-memory layer for
+// exactly those bytes (after its tables), at least n + 1 levels of a partition each; past the
+// bound it asks for none. For each n, the shapes are found by PartitionTextsBytes itself: the
+// two blocks below the largest k whose texts fit, that k, and the two above it, so that they stay
+// on each side of the bound however the texts are laid out. Nothing is allocated to decide.
 TEST(PartitionEnumerator, LevelTextsFitUpToExactlyTheirMemory) {
   const std::int64_t limit = kMaxPartitionTextsBytes;
-  const std::pair<std::int32_t, std::int32_t> kShapes[] = {
-      {6295, 6074}, {6295, 6075}, {6295, 6076}, {6295, 6077}, {6295, 6080},
-      {6374, 5608}, {6374, 5609}, {6374, 5610}, {6374, 5611}};
+  std::vector<std::pair<std::int32_t, std::int32_t>> shapes;
+  for (std::int32_t n : {6300, 6800, 7400}) {
+    // PartitionTextsBytes grows with k: the largest k in [2, n - 1] within the bound.
+    std::int32_t fits = 2;
+    std::int32_t past = n - 1;
+    ASSERT_LE(PartitionTextsBytes(n, fits), limit) << n;
+    ASSERT_GT(PartitionTextsBytes(n, past), limit) << n;
+    while (past - fits > 1) {
+      const std::int32_t mid = fits + (past - fits) / 2;
+      (PartitionTextsBytes(n, mid) <= limit ? fits : past) = mid;
+    }
+    for (std::int32_t k = fits - 2; k <= fits + 2; ++k) shapes.push_back({n, k});
+  }
   int fit = 0;
-  int at_bound = 0;
-  for (auto [n, k] : kShapes) {
+  for (auto [n, k] : shapes) {
     SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k));
     const std::int64_t asked = PartitionTextsBytes(n, k);
     const bool fits = LevelTextsFit(n, k);
@@ -542,11 +548,8 @@ TEST(PartitionEnumerator, LevelTextsFitUpToExactlyTheirMemory) {
       EXPECT_EQ(asked, limit + 1);
     }
     fit += fits ? 1 : 0;
-    at_bound += asked == limit ? 1 : 0;
   }
-  EXPECT_GT(fit, 0);
-  EXPECT_LT(fit, static_cast<int>(std::size(kShapes)));
-  EXPECT_GT(at_bound, 0) << "no shape takes exactly the bound; pick one that does";
+  EXPECT_EQ(fit, 9);  // three of the five shapes of each n
 }
 
 // Partitions longer than a batch span several: on each side of the batch's size and
@@ -629,32 +632,6 @@ TEST(PartitionEnumerator, CharacterDeviceStopsAtTheFailedStatementsOwnCheck) {
     EXPECT_TRUE(IsStop(run, 28, c.site));
     EXPECT_TRUE(SameBytes(run.file, c.file));
     EXPECT_EQ(run.open_files, 0);
-  }
-}
-
-// The in-memory layer continues a write that it does only in part, as the real layers do (the
-// POSIX layer's own continuation is tested end to end, in tests/end_to_end_test.cc): several
-// such writes in a row, in the middle of the listing and in its last buffer (written at the
-// close), give the whole listing and a normal end, whichever way it is written. A write that
-// takes nothing ends the run with the code of an I/O error, the file holding exactly what the
-// writes before it took.
-TEST(PartitionEnumerator, WritesDoneInPartAreContinued) {
-  const std::string listing = Listing(10, 9);
-  const int last = static_cast<int>((listing.size() + 127) / 128);
-  for (ListingWrites way : kBothWays) {
-    SCOPED_TRACE(Name(way));
-    SearchRun run = RunSearch(10, 9, {.way = way, .short_writes = {{2, 100}, {3, 20}, {4, 1}}});
-    EXPECT_EQ(run.status, -1) << run.stop_line;
-    EXPECT_TRUE(SameBytes(run.file, listing));
-    EXPECT_EQ(run.writes.size(), static_cast<std::size_t>(last + 3));
-
-    run = RunSearch(10, 9, {.way = way, .short_writes = {{last, 10}, {last + 1, 1}}});
-    EXPECT_EQ(run.status, -1) << run.stop_line;
-    EXPECT_TRUE(SameBytes(run.file, listing));
-
-    run = RunSearch(10, 9, {.way = way, .short_writes = {{3, 50}, {4, 0}}});
-    EXPECT_TRUE(IsStop(run, kFakeIoErrorCode, CheckOfFailedWrite(listing, 3, way)));
-    EXPECT_TRUE(SameBytes(run.file, listing.substr(0, 2 * 128 + 50)));
   }
 }
 

@@ -36,10 +36,6 @@ struct RunBounds {
   int seconds = 60;
 };
 
-// Runs `program` with `args` in `dir`, standard input from /dev/null, standard output captured,
-// within `bounds`. A cross build that names an emulator starts the program through it.
-// `environment` ("NAME=value" entries) is added to the child's environment, as ChildEnvironment
-// makes it; POSIX only, as a setup is.
 // The child's environment: `inherited` (a null-ended list, as environ) with the `added` entries.
 // An added name replaces the inherited entry of that name, but for LD_PRELOAD, which is
 // extended: the added libraries first, then the inherited ones, as a package build's fakeroot or
@@ -47,6 +43,10 @@ struct RunBounds {
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& added,
                                           char* const* inherited);
 
+// Runs `program` with `args` in `dir`, standard input from /dev/null, standard output captured,
+// within `bounds`. A cross build that names an emulator starts the program through it.
+// `environment` ("NAME=value" entries) is added to the child's environment, as ChildEnvironment
+// makes it; POSIX only, as a setup is.
 RunResult RunProgram(const std::string& program, const std::string& dir,
                      const std::vector<std::string>& args = {}, const ChildSetup& setup = {},
                      const std::vector<std::string>& environment = {},

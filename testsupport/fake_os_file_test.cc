@@ -1,0 +1,48 @@
+// The in-memory platform layer's own behaviour that other tests lean on: a write it does only in
+// part is continued as the real layers continue one.
+
+#include "testsupport/fake_os_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/os_file.h"
+
+namespace partitions {
+namespace {
+
+OsFile OpenNew(const char* name) {
+  OsFile file = kOsNoFile;
+  EXPECT_EQ(OsOpenForWriting(name, &file), 0);
+  return file;
+}
+
+// Writes done in part, several in a row, are continued to the whole text, each rest with a call
+// of its own; a write that then takes nothing fails with an I/O error, the file holding exactly
+// what the calls before it took; and a piece's failure stops the pieces after it.
+TEST(FakeOsFile, WritesDoneInPartAreContinued) {
+  const std::string text(300, 'x');
+  FakeOsReset();
+  FakeOsShortWrite(1, 100);
+  FakeOsShortWrite(2, 20);
+  FakeOsShortWrite(3, 1);
+  OsFile file = OpenNew("out");
+  EXPECT_EQ(OsWrite(file, text.data(), 300), 0);
+  EXPECT_EQ(FakeOsFileContent("out"), text);
+  EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{300, 200, 180, 179}));
+  EXPECT_EQ(OsClose(file), 0);
+
+  FakeOsReset();
+  FakeOsShortWrite(2, 50);
+  FakeOsShortWrite(3, 0);
+  file = OpenNew("out");
+  EXPECT_EQ(OsWritePieces(file, text.data(), 100, 3), kFakeIoErrorCode);
+  EXPECT_EQ(FakeOsFileContent("out"), text.substr(0, 150));
+  EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{100, 100, 50}));
+  EXPECT_EQ(OsClose(file), 0);
+}
+
+}  // namespace
+}  // namespace partitions
