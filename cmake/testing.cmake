@@ -16,10 +16,11 @@ else()
 endif()
 include(GoogleTest)
 
-# Tests that need much disk or memory (more than some tens of MB) are the cases of suites whose
-# names end in "Heavy"; they carry the label heavy, and a build machine with little room can
-# leave them out of the test list.
-option(PARTITIONS_HEAVY_TESTS "List the tests that need much disk or memory (label heavy)" ON)
+# Tests that need over 100 MB of memory or disk are the cases of suites whose names end in
+# "Heavy"; they carry the label heavy, and a build machine with little room can leave them out of
+# the test list.
+option(PARTITIONS_HEAVY_TESTS "List the tests that need over 100 MB of memory or disk (label heavy)"
+       ON)
 
 # partitions_test(NAME SOURCES... LIBS libs... [PROPERTIES name value...] [NO_DISCOVERY]): one
 # GoogleTest binary, each case a CTest test with the PROPERTIES given, heavy ones with the label

@@ -512,7 +512,7 @@ TEST(PartitionEnumeratorHeavy, LevelTextsTakeTheShapesWhoseTextsFitTheirMemory) 
 // bound it asks for none. For each n, the shapes are found by PartitionTextsBytes itself: the
 // two blocks below the largest k whose texts fit, that k, and the two above it, so that they stay
 // on each side of the bound however the texts are laid out. Nothing is allocated to decide.
-TEST(PartitionEnumerator, LevelTextsFitUpToExactlyTheirMemory) {
+TEST(PartitionEnumeratorHeavy, LevelTextsFitUpToExactlyTheirMemory) {
   const std::int64_t limit = kMaxPartitionTextsBytes;
   std::vector<std::pair<std::int32_t, std::int32_t>> shapes;
   for (std::int32_t n : {6300, 6800, 7400}) {
