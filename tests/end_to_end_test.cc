@@ -628,7 +628,7 @@ TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
   const std::uint64_t needed = AddressSpaceToRun("4000 4000");
   const std::uint64_t limit = needed + std::max<std::uint64_t>(4u << 20, needed / 4);
   // The fewest elements into one block fewer whose texts take three times the limit, by the
-  // README's formula: (N + 1) x (P + 100) bytes for partitions of P bytes.
+  // formula of doc/design.md: (N + 1) x (P + 100) bytes for partitions of P bytes.
   std::int64_t n = 100;
   auto texts = [](std::int64_t m) {
     return static_cast<std::uint64_t>(m + 1) * (PartitionBytes(m, m - 1) + 100);
@@ -789,15 +789,16 @@ TEST(EndToEnd, BrokenStandardOutputDoesNotKillTheProcess) {
   EXPECT_EQ(run.status, 2);
 }
 
-// The tables' storage as the README gives it: 4 bytes for each of R x S slots, R + 1 counts and
-// N + 1 path entries, with R = min(N, K) rows of S = N - K + 1 slots (one slot when K > N).
+// The tables' storage as the manual page gives it: 4 bytes for each of R x S slots, R + 1 counts
+// and N + 1 path entries, with R = min(N, K) rows of S = N - K + 1 slots (one slot when K > N).
 std::uint64_t DocumentedStorageBytes(std::uint64_t n, std::uint64_t k) {
   std::uint64_t rows = n < k ? n : k;
   std::uint64_t slots = k <= n ? n - k + 1 : 1;
   return 4 * (rows * slots + rows + 1 + n + 1);
 }
 
-// The largest N whose storage fits in `limit` bytes, for K = 1 or K = N, by the README's formula.
+// The largest N whose storage fits in `limit` bytes, for K = 1 or K = N, by the manual page's
+// formula.
 std::uint64_t LargestFitting(bool k_is_n, std::uint64_t limit) {
   std::uint64_t low = 1;                        // fits
   std::uint64_t high = std::uint64_t{1} << 31;  // does not
