@@ -19,9 +19,10 @@
 # With BYTES (a multiple of 1024) the program runs under that file-size limit and stops there
 # (status 27), and floor and bare writes write as much. --count counts each shape's first BYTES
 # (default 64 MiB, a multiple of 1024) under a time bound of 60 s a shape, so that any shape,
-# however large its listing, is counted within a minute; a shape cut so says so. PROGRAM=path judges another build of the
-# program against the same floor. Builds a Release tree in build-bench (or $BUILD_DIR). Needs
-# several times the listing's size in free space under the temporary directory.
+# however large its listing, is counted within a minute; a shape stopped so says so.
+# PROGRAM=path judges another build of the program against the same floor. Builds a Release tree
+# of the tree this script is in, in its build-bench (or $BUILD_DIR), with the helpers by name.
+# Needs several times the listing's size in free space under the temporary directory.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
@@ -87,9 +88,9 @@ if [ "$mode" = count ]; then
       echo "  ${shapes[i]} ${shapes[i + 1]}: not counted within ${count_seconds} s"
       continue
     fi
-    cut=""
-    [ "$bytes" -ge "$limit" ] && cut=" (the listing's first $limit bytes)"
-    echo "  ${shapes[i]} ${shapes[i + 1]}: $instructions instructions, $bytes bytes$cut: $(per_byte "$instructions" "$bytes") per byte"
+    part=""
+    [ "$bytes" -ge "$limit" ] && part=" (the listing's first $limit bytes)"
+    echo "  ${shapes[i]} ${shapes[i + 1]}: $instructions instructions, $bytes bytes$part: $(per_byte "$instructions" "$bytes") per byte"
   done
   exit 0
 fi

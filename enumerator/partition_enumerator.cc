@@ -410,7 +410,7 @@ std::uint64_t SearchStorageBytes(std::int32_t n, std::int32_t k) {
 
 bool LevelTextsFit(std::int32_t n, std::int32_t k) {
   // With one block, or one element a block, there is one partition: the levels would build its
-  // text n times over (for 7427 into one block, 0.1 s and 150 MB for a 40 KB listing).
+  // text n times over, taking n times its memory and copies to write it once.
   return 1 < k && k < n && PartitionTextsBytes(n, k) <= kMaxPartitionTextsBytes;
 }
 
