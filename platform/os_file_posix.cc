@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/open_inputs.h"
+#include "platform/open_input.h"
 
 namespace partitions {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/open_inputs.h"
+#include "platform/open_input.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@ namespace partitions {
 namespace {
 
 // Two file systems may each have a file numbered 7: only the pair of numbers names one file.
-TEST(OpenInputs, AFileIsTheSameOnlyOnTheSameDevice) {
+TEST(OpenInput, AFileIsTheSameOnlyOnTheSameDevice) {
   ASSERT_TRUE(RememberOpenInput(10, FileIdentity{1, 7}));
   EXPECT_TRUE(IsOpenInput(FileIdentity{1, 7}));
   EXPECT_FALSE(IsOpenInput(FileIdentity{2, 7}));
@@ -18,7 +18,7 @@ TEST(OpenInputs, AFileIsTheSameOnlyOnTheSameDevice) {
 
 // A second input is refused rather than left untracked; forgetting another handle keeps the
 // record, forgetting the input's own frees it for the next.
-TEST(OpenInputs, OneInputIsRecordedAndASecondRefused) {
+TEST(OpenInput, OneInputIsRecordedAndASecondRefused) {
   ASSERT_TRUE(RememberOpenInput(10, FileIdentity{1, 7}));
   EXPECT_FALSE(RememberOpenInput(11, FileIdentity{1, 9}));
   EXPECT_FALSE(IsOpenInput(FileIdentity{1, 9}));

@@ -1,4 +1,4 @@
-#include "platform/open_inputs.h"
+#include "platform/open_input.h"
 
 namespace partitions {
 namespace {

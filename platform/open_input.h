@@ -3,8 +3,8 @@
 // whether it is the open input. The program opens one input, so one is recorded. No system calls;
 // the platform layer fills in identities.
 
-#ifndef PLATFORM_OPEN_INPUTS_H_
-#define PLATFORM_OPEN_INPUTS_H_
+#ifndef PLATFORM_OPEN_INPUT_H_
+#define PLATFORM_OPEN_INPUT_H_
 
 #include <cstdint>
 
@@ -30,4 +30,4 @@ bool IsOpenInput(FileIdentity identity);
 
 }  // namespace partitions
 
-#endif  // PLATFORM_OPEN_INPUTS_H_
+#endif  // PLATFORM_OPEN_INPUT_H_
