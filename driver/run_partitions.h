@@ -1,4 +1,5 @@
-// The program's main block: connect the files, read N and K, list the partitions, close.
+// The program's one fixed sequence: open the two files, read N and K, list the partitions, close
+// both.
 
 #ifndef DRIVER_RUN_PARTITIONS_H_
 #define DRIVER_RUN_PARTITIONS_H_

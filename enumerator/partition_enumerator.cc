@@ -174,7 +174,7 @@ struct ByElement {
 // The batch being made from level texts: partitions go straight into the channel's buffer from
 // `out` on, as long as they fit before `end`, up to kMaxDirectWrite bytes; then the batch is
 // handed to the channel as one direct write and checked, and the next one starts. So a batch
-// holds the partitions of several parents of the last element, and the channel's full buffers
+// holds the partitions that several levels n - 1 complete, and the channel's full buffers
 // are written a batch at a time.
 struct ListingBatch {
   char8_t* out = nullptr;

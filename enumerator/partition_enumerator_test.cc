@@ -22,9 +22,9 @@
 namespace partitions {
 namespace {
 
-// The capacity for which the listing was first laid out, 10 blocks of 10 elements. The tables
-// are sized from n and k, so these bound no input; they name the shapes that every build must
-// list exactly and cheaply (each takes under 1 KiB of tables), which the tests cover one by one.
+// Up to 10 blocks and 10 elements a block: the shapes that every build must list exactly and
+// cheaply (each takes under 1 KiB of tables), which the tests cover one by one. The tables are
+// sized from n and k, so these bound no input.
 constexpr std::int32_t MaxBlocks = 10;
 constexpr std::int32_t MaxBlockSize = 10;
 
@@ -108,7 +108,7 @@ std::string Listing(std::int32_t n, std::int32_t k) {
 
 // The check that a search written `way` stops at when its write `write` (from 1) fails, for a
 // shape of 1 <= k <= n whose listing starts with `listing` (at least to the end of that write).
-// A full buffer is written by the statement that fills it, and checked right after it; what is
+// A full buffer is written by the operation that fills it, and checked right after it; what is
 // left is written at the close. From level texts every batch has the one check.
 CheckSite CheckOfFailedWrite(const std::string& listing, std::size_t write, ListingWrites way) {
   const std::size_t end = write * kChannelBufferSize;
@@ -595,9 +595,9 @@ TEST(PartitionEnumerator, OutputEndingOnAFullBufferIsWrittenAtOnce) {
   }
 }
 
-// On a character device every statement reaches it at once: the bytes are the listing's, in one
-// write per operation, and a device that refuses its second write holds just the first element.
-TEST(PartitionEnumerator, CharacterDeviceGetsEveryStatementAtOnce) {
+// On a character device every write operation reaches it at once: the bytes are the listing's, in
+// one write per operation, and a device that refuses its second write holds just the first element.
+TEST(PartitionEnumerator, CharacterDeviceGetsEveryWriteAtOnce) {
   SearchRun run = RunSearch(3, 2, {.device = true});
   EXPECT_EQ(run.status, -1);
   EXPECT_TRUE(SameBytes(run.file, Listing(3, 2)));
@@ -610,11 +610,11 @@ TEST(PartitionEnumerator, CharacterDeviceGetsEveryStatementAtOnce) {
   EXPECT_EQ(run.open_files, 0);
 }
 
-// On a character device each statement is checked as soon as it is written: a device that
+// On a character device each write is checked as soon as it is made: a device that
 // refuses an element (its digits or its space), a block's line end or the group's empty line
-// stops at that statement's own check. 3 into 2 writes "1", " ", "3", " ", CR LF, "2", " ",
+// stops at that write's own check. 3 into 2 writes "1", " ", "3", " ", CR LF, "2", " ",
 // CR LF, CR LF, ...
-TEST(PartitionEnumerator, CharacterDeviceStopsAtTheFailedStatementsOwnCheck) {
+TEST(PartitionEnumerator, CharacterDeviceStopsAtTheFailedWritesOwnCheck) {
   const struct {
     int write;
     CheckSite site;

@@ -327,8 +327,8 @@ std::string ListingUpTo64KiB(const std::string& input) {
 }
 
 // The error line names the check where the limit was met: the search's for a buffer in mid-run
-// (cut inside it, or refused whole on a buffer boundary), written from level texts or element by
-// element, the close's for the last buffer.
+// (truncated inside it, or refused whole on a buffer boundary), written from level texts or element
+// by element, the close's for the last buffer.
 TEST(EndToEnd, FileSizeLimitStopsWith27KeepingExactlyWhatFitted) {
   const struct {
     const char* input;
@@ -372,8 +372,8 @@ const std::string kOldOutput(1000, 'x');
 // row must meet its call.
 //
 // The calls, in the order of a run: the null device's open for a closed standard stream; the
-// input's open and its status; the output's open, its status, the cut of an old output, and its
-// status once more (is it a character device?); the reads; the writes of full buffers and the
+// input's open and its status; the output's open, its status, the truncation of an old output, and
+// its status once more (is it a character device?); the reads; the writes of full buffers and the
 // continuation of a write done in part; the write of the last buffer when the output is closed;
 // the input's close and the output's. Opens are counted together (the input's is the first, or
 // the second after the null device's), the rest per call. "3 2" reads in one call and writes its
@@ -431,7 +431,7 @@ TEST(EndToEnd, EverySystemCallUnderEveryFault) {
       {"input status: failing", "3 2", "fstat 1 -1 75", kPlain, {75, kOpenInput, Left::kNoFile}},
       {"input status: failing without a number", "3 2", "fstat 1 -1 0", kOld,
        {5, kOpenInput, Left::kOld}},
-      // The output's open, its status and the cut of an old output.
+      // The output's open, its status and the truncation of an old output.
       {"output open: interrupted once", "3 2", "open 2 -1 4", kOld},
       {"output open: interrupted twice", "3 2", "open 2 -1 4; open 3 -1 4", kPlain},
       {"output open: interrupted, then failing", "3 2", "open 2 -1 4; open 3 -1 28", kPlain,
@@ -442,12 +442,12 @@ TEST(EndToEnd, EverySystemCallUnderEveryFault) {
       {"output status: failing", "3 2", "fstat 2 -1 75", kOld, {75, kOpenOutput, Left::kOld}},
       {"output status: failing without a number", "3 2", "fstat 2 -1 0", kOld,
        {5, kOpenOutput, Left::kOld}},
-      {"cut: interrupted once", "3 2", "ftruncate 1 -1 4", kOld},
-      {"cut: interrupted twice", "3 2", "ftruncate 1 -1 4; ftruncate 2 -1 4", kOld},
-      {"cut: interrupted, then failing", "3 2", "ftruncate 1 -1 4; ftruncate 2 -1 30", kOld,
+      {"truncation: interrupted once", "3 2", "ftruncate 1 -1 4", kOld},
+      {"truncation: interrupted twice", "3 2", "ftruncate 1 -1 4; ftruncate 2 -1 4", kOld},
+      {"truncation: interrupted, then failing", "3 2", "ftruncate 1 -1 4; ftruncate 2 -1 30", kOld,
        {30, kOpenOutput, Left::kOld}},
-      {"cut: failing", "3 2", "ftruncate 1 -1 30", kOld, {30, kOpenOutput, Left::kOld}},
-      {"cut: failing without a number", "3 2", "ftruncate 1 -1 0", kOld,
+      {"truncation: failing", "3 2", "ftruncate 1 -1 30", kOld, {30, kOpenOutput, Left::kOld}},
+      {"truncation: failing without a number", "3 2", "ftruncate 1 -1 0", kOld,
        {5, kOpenOutput, Left::kOld}},
       // Whether the output is a character device: a status that cannot be had is a file's.
       {"device status: failing", "7 3", "fstat 3 -1 75", kOld},

@@ -1,5 +1,5 @@
-// The in-memory platform layer's own behaviour that other tests lean on: a write it does only in
-// part is continued as the real layers continue one.
+// The in-memory platform layer's own behaviour: a write it does only in part is continued as the
+// real layers continue one, so that above it a write is complete or failed, as on a system.
 
 #include "testsupport/fake_os_file.h"
 

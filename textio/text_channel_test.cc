@@ -260,7 +260,7 @@ TEST_F(TextChannelTest, MixedWritesGiveExactBytesAtEveryBufferPosition) {
   EXPECT_EQ(sizes.back(), static_cast<std::int32_t>((expected.size() - 1) % 128 + 1));
 }
 
-TEST_F(TextChannelTest, StatementsAreBufferedInto128CharacterWrites) {
+TEST_F(TextChannelTest, OperationsAreBufferedInto128CharacterWrites) {
   OpenOutput();
   WriteInteger(OutputText, 12);
   WriteChar(OutputText, ' ');
@@ -375,16 +375,16 @@ TEST_F(TextChannelTest, DirectWriteGivesTheBytesAndWritesOfCharacterWrites) {
   OpenOutput();
   std::string expected;
   std::int64_t size = 1;
-  for (int statement = 0; expected.size() < 40 * kMaxDirectWrite; ++statement) {
+  for (int write = 0; expected.size() < 40 * kMaxDirectWrite; ++write) {
     size = size * 37 % kMaxDirectWrite + 1;  // 1 .. kMaxDirectWrite, scattered
     std::string text;
-    for (std::int64_t i = 0; i < size; ++i) text += static_cast<char>('a' + (statement + i) % 26);
+    for (std::int64_t i = 0; i < size; ++i) text += static_cast<char>('a' + (write + i) % 26);
     PutDirectWrite(text);
     expected += text;
-    if (statement % 3 == 0) {
-      WriteInteger(OutputText, statement);
+    if (write % 3 == 0) {
+      WriteInteger(OutputText, write);
       EndLine(OutputText);
-      expected += std::to_string(statement) + "\r\n";
+      expected += std::to_string(write) + "\r\n";
     }
   }
   PutDirectWrite(std::string(kMaxDirectWrite, 'z'));
@@ -398,12 +398,12 @@ TEST_F(TextChannelTest, DirectWriteGivesTheBytesAndWritesOfCharacterWrites) {
 }
 
 // A direct write that ends exactly on a full buffer is written when it is handed over, not held
-// until the next statement or the close: alone, after characters already held, and ending on
+// until the next operation or the close: alone, after characters already held, and ending on
 // the second full buffer.
 TEST_F(TextChannelTest, DirectWriteEndingOnAFullBufferIsWrittenAtOnce) {
   const struct {
-    int held;  // characters written before the statement
-    int size;  // the statement's characters
+    int held;  // characters written before the direct write
+    int size;  // the direct write's characters
   } kCases[] = {{0, 128}, {28, 100}, {127, 1}, {5, 251}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::to_string(c.held) + " held, " + std::to_string(c.size) + " ready");
