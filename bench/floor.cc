@@ -10,7 +10,7 @@
 
 namespace {
 
-// Writes all of `count` bytes; false on failure.
+// Writes `count` bytes in one call; false when the call fails or takes fewer.
 bool WriteAll(int fd, const char* data, size_t count) {
   return write(fd, data, count) == static_cast<ssize_t>(count);
 }

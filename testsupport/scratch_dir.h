@@ -1,4 +1,4 @@
-// A scratch directory for the end-to-end tests, the same on every system.
+// A scratch directory for the tests that work on real files, the same on every system.
 
 #ifndef TESTSUPPORT_SCRATCH_DIR_H_
 #define TESTSUPPORT_SCRATCH_DIR_H_
