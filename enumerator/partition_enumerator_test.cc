@@ -506,27 +506,51 @@ TEST(PartitionEnumeratorHeavy, LevelTextsTakeTheShapesWhoseTextsFitTheirMemory) 
   }
 }
 
+// The largest k in [2, n - 1] whose texts fit in `limit`, by PartitionTextsBytes, which grows
+// with k; 0 when the bound does not fall between k = 2 and k = n - 1.
+std::int32_t LargestFittingBlocks(std::int32_t n, std::int64_t limit) {
+  if (n < 4 || PartitionTextsBytes(n, 2) > limit || PartitionTextsBytes(n, n - 1) <= limit)
+    return 0;
+  std::int32_t fits = 2;
+  std::int32_t past = n - 1;
+  while (past - fits > 1) {
+    const std::int32_t mid = fits + (past - fits) / 2;
+    (PartitionTextsBytes(n, mid) <= limit ? fits : past) = mid;
+  }
+  return fits;
+}
+
 // The bound judges what is asked: on each side of it, the search takes level texts exactly when
 // PartitionTextsBytes is within kMaxPartitionTextsBytes, and then asks the in-memory layer for
 // exactly those bytes (after its tables), at least n + 1 levels of a partition each; past the
-// bound it asks for none. For each n, the shapes are found by PartitionTextsBytes itself: the
-// two blocks below the largest k whose texts fit, that k, and the two above it, so that they stay
-// on each side of the bound however the texts are laid out. Nothing is allocated to decide.
+// bound it asks for none. The shapes are found by PartitionTextsBytes itself, so that they stay
+// on each side of the bound however the texts are laid out: for three n, the two blocks below the
+// largest k whose texts fit, that k, and the two above it; and of all n up to 8000, the shape
+// whose texts come closest to the bound from below (today they take it exactly), with the next
+// one above it. Nothing is allocated to decide.
 TEST(PartitionEnumeratorHeavy, LevelTextsFitUpToExactlyTheirMemory) {
   const std::int64_t limit = kMaxPartitionTextsBytes;
   std::vector<std::pair<std::int32_t, std::int32_t>> shapes;
   for (std::int32_t n : {6300, 6800, 7400}) {
-    // PartitionTextsBytes grows with k: the largest k in [2, n - 1] within the bound.
-    std::int32_t fits = 2;
-    std::int32_t past = n - 1;
-    ASSERT_LE(PartitionTextsBytes(n, fits), limit) << n;
-    ASSERT_GT(PartitionTextsBytes(n, past), limit) << n;
-    while (past - fits > 1) {
-      const std::int32_t mid = fits + (past - fits) / 2;
-      (PartitionTextsBytes(n, mid) <= limit ? fits : past) = mid;
-    }
+    const std::int32_t fits = LargestFittingBlocks(n, limit);
+    ASSERT_GT(fits, 2) << n;
     for (std::int32_t k = fits - 2; k <= fits + 2; ++k) shapes.push_back({n, k});
   }
+  std::pair<std::int32_t, std::int32_t> closest{0, 0};
+  std::int64_t closest_bytes = 0;
+  for (std::int32_t n = 4; n <= 8000; ++n) {
+    const std::int32_t k = LargestFittingBlocks(n, limit);
+    if (k != 0 && PartitionTextsBytes(n, k) > closest_bytes) {
+      closest = {n, k};
+      closest_bytes = PartitionTextsBytes(n, k);
+    }
+  }
+  ASSERT_NE(closest.first, 0) << "no n up to 8000 has the bound between its shapes";
+  SCOPED_TRACE("closest below the bound: " + std::to_string(closest.first) + " into " +
+               std::to_string(closest.second) + ", " + std::to_string(limit - closest_bytes) +
+               " bytes below");
+  shapes.push_back(closest);
+  shapes.push_back({closest.first, closest.second + 1});
   int fit = 0;
   for (auto [n, k] : shapes) {
     SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k));
@@ -549,7 +573,7 @@ TEST(PartitionEnumeratorHeavy, LevelTextsFitUpToExactlyTheirMemory) {
     }
     fit += fits ? 1 : 0;
   }
-  EXPECT_EQ(fit, 9);  // three of the five shapes of each n
+  EXPECT_EQ(fit, 10);  // three of the five shapes of each n, and the closest
 }
 
 // Partitions longer than a batch span several: on each side of the batch's size and
