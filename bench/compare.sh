@@ -21,7 +21,10 @@
 # (default 64 MiB, a multiple of 1024) under a time bound of 60 s a shape, so that any shape,
 # however large its listing, is counted within a minute; a shape stopped so says so.
 # PROGRAM=path judges another build of the program against the same floor. Builds a Release tree
-# of the tree this script is in, in its build-bench (or $BUILD_DIR), with the helpers by name.
+# of the tree this script is in, in its build-bench (or $BUILD_DIR), with the helpers by name;
+# BUILD_TYPE=None with CXXFLAGS and LDFLAGS builds as a distribution does, with its own flags (in
+# a BUILD_DIR of its own: flags are read when a build folder is first configured). Exits non-zero,
+# saying why, when a count cannot be had.
 # Needs several times the listing's size in free space under the temporary directory.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,7 +54,7 @@ k=${2:-4}
 pairs=${3:-11}
 limit=${4:-}
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE-Release}" -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j --target partitions partitions_floor partitions_bare partitions_empty \
   >/dev/null
 program=${PROGRAM:-$build/driver/partitions}  # PROGRAM: another build of the program to judge
@@ -63,18 +66,34 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/p" "$work/f"
 
 # Instructions the program runs for "N K" ($1), under the byte limit when one is set, and the
-# bytes it writes: "instructions bytes".
+# bytes it writes: "instructions bytes"; nothing when callgrind counted nothing (its output is
+# then in $work/c/valgrind, see not_counted).
 count_instructions() {
   rm -rf "$work/c"
   mkdir "$work/c"
   echo "$1" >"$work/c/partitions.in"
-  local instructions
-  instructions=$(cd "$work/c" && {
+  (cd "$work/c" && {
     if [ -n "$limit" ]; then ulimit -f $((limit / 1024)); fi
     timeout "${count_seconds:-3600}" valgrind --tool=callgrind --callgrind-out-file=/dev/null \
-      "$program" 2>&1 || true
-  } | awk '/Collected/ {print $4}')
-  echo "$instructions $(stat -c %s "$work/c/partitions.out")"
+      "$program" >valgrind 2>&1 || true
+  })
+  local instructions bytes=0
+  instructions=$(awk '/Collected/ {print $4}' "$work/c/valgrind")
+  [ -f "$work/c/partitions.out" ] && bytes=$(stat -c %s "$work/c/partitions.out")
+  if [ -n "$instructions" ] && [ "$instructions" -gt 0 ] && [ "$bytes" -gt 0 ]; then
+    echo "$instructions $bytes"
+  fi
+}
+# Why the last count_instructions counted nothing: the time bound, a program that wrote nothing,
+# or callgrind's last words.
+not_counted() {
+  if ! grep -q . "$work/c/valgrind" 2>/dev/null; then
+    echo "not counted within ${count_seconds:-3600} s"
+  elif grep -q Collected "$work/c/valgrind"; then
+    echo "not counted: the program wrote nothing ($program)"
+  else
+    echo "not counted: $(grep -v '^==[0-9]*== *$' "$work/c/valgrind" | tail -n 1)"
+  fi
 }
 per_byte() { awk -v i="$1" -v b="$2" 'BEGIN {printf "%.2f", i / b}'; }
 
@@ -82,17 +101,20 @@ if [ "$mode" = count ]; then
   command -v valgrind >/dev/null || { echo "--count needs valgrind" >&2; exit 1; }
   echo "== instructions per output byte (callgrind), first $limit bytes at most, $program"
   count_seconds=60
+  failed=0
   for ((i = 0; i < ${#shapes[@]}; i += 2)); do
-    read -r instructions bytes < <(count_instructions "${shapes[i]} ${shapes[i + 1]}")
+    instructions="" bytes=""
+    read -r instructions bytes < <(count_instructions "${shapes[i]} ${shapes[i + 1]}") || true
     if [ -z "$instructions" ]; then
-      echo "  ${shapes[i]} ${shapes[i + 1]}: not counted within ${count_seconds} s"
+      echo "  ${shapes[i]} ${shapes[i + 1]}: $(not_counted)" >&2
+      failed=1
       continue
     fi
     part=""
     [ "$bytes" -ge "$limit" ] && part=" (the listing's first $limit bytes)"
     echo "  ${shapes[i]} ${shapes[i + 1]}: $instructions instructions, $bytes bytes$part: $(per_byte "$instructions" "$bytes") per byte"
   done
-  exit 0
+  exit "$failed"
 fi
 
 now() { date +%s%N; }
@@ -157,7 +179,12 @@ echo "  median ratio of cpu time (user + system), program / bare: $(printf '%s\n
 
 if command -v valgrind >/dev/null; then
   echo "== instructions per output byte, $n $k${limit:+, first $limit bytes} (callgrind)"
-  read -r instructions out_bytes < <(count_instructions "$n $k")
+  instructions="" out_bytes=""
+  read -r instructions out_bytes < <(count_instructions "$n $k") || true
+  if [ -z "$instructions" ]; then
+    echo "  $(not_counted)" >&2
+    exit 1
+  fi
   echo "  $instructions instructions, $out_bytes bytes: $(per_byte "$instructions" "$out_bytes") per byte"
 else
   echo "== (valgrind not installed: no instruction count)"
