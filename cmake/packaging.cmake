@@ -15,6 +15,10 @@ depth-first search and in an exact byte layout, so that scripts can compare
 its output byte for byte. On a failed file operation or a malformed number it
 stops with one error line and the error code as its exit status.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+# A package installs where the build was configured to install (CMAKE_INSTALL_PREFIX), so that its
+# files, the paths the manual page names and the RPM's licence all agree: under /usr for the
+# package preset, under /usr/local for a plain build.
+set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PARTITIONS_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -28,9 +32,12 @@ set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_CHANGELOG_FILE "")
-# The folders the system's own packages own are not the package's.
+# The folders the system's own packages own are not the package's: the prefix and those under it
+# that hold more than this package's files.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    /usr/share/man /usr/share/man/man1 /usr/share/doc)
+    ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATAROOTDIR}
+    ${CMAKE_INSTALL_FULL_MANDIR} ${CMAKE_INSTALL_FULL_MANDIR}/man1
+    ${CMAKE_INSTALL_FULL_DATAROOTDIR}/doc)
 set(CPACK_RPM_USER_FILELIST "%license ${CMAKE_INSTALL_FULL_DOCDIR}/LICENSE")
 # No links by build id beside the program: the same files as the .deb. The RPM database that
 # rpmbuild opens goes into CPack's own folder of the build, not into the home folder (Debian's rpm
