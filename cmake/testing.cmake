@@ -1,9 +1,18 @@
 # GoogleTest, and partitions_test(), which turns one test source into one CTest entry per case.
-if(CMAKE_CROSSCOMPILING)
-  # No prebuilt GoogleTest for the target: build it from Debian's googletest sources. Its own
-  # build asks for warnings, and some cross compilers find one in gtest.cc: not ours to fail on,
-  # nor to show, so that the build's output speaks only of this project.
-  set(PARTITIONS_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for cross builds")
+# GoogleTest as installed for the target first (Debian: libgtest-dev, or libgtest-dev:arm64 for a
+# distribution's cross build), then built from its sources (Debian: googletest), as the cross
+# builds of the presets do, whose toolchains find none installed. Its own build asks for
+# warnings, and some cross compilers find one in gtest.cc: not ours to fail on, nor to show, so
+# that the build's output speaks only of this project.
+set(PARTITIONS_GTEST_SOURCE /usr/src/googletest CACHE PATH
+    "GoogleTest's sources, built when no GoogleTest is installed for the target")
+find_package(GTest QUIET)
+if(NOT GTest_FOUND)
+  if(NOT EXISTS ${PARTITIONS_GTEST_SOURCE}/CMakeLists.txt)
+    message(FATAL_ERROR "partitions: the tests need GoogleTest, installed for the target (Debian: "
+                        "libgtest-dev) or as sources in PARTITIONS_GTEST_SOURCE (Debian: "
+                        "googletest); -DBUILD_TESTING=OFF builds without the tests")
+  endif()
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(${PARTITIONS_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL)  # defines GTest::gtest
@@ -11,8 +20,6 @@ if(CMAKE_CROSSCOMPILING)
     set_target_properties(${target} PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
     target_compile_options(${target} PRIVATE -w)
   endforeach()
-else()
-  find_package(GTest REQUIRED)
 endif()
 include(GoogleTest)
 
