@@ -8,8 +8,17 @@ include(CheckPIESupported)
 check_pie_supported()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(release "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
-add_compile_options("$<${release}:-fstack-protector-strong>")
-add_link_options("$<${release}:LINKER:-z,relro,-z,now>")
+# Each option only where the compiler or the linker takes it (Apple's linker takes no -z, say).
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
+check_cxx_compiler_flag(-fstack-protector-strong PARTITIONS_CXX_STACK_PROTECTOR)
+if(PARTITIONS_CXX_STACK_PROTECTOR)
+  add_compile_options("$<${release}:-fstack-protector-strong>")
+endif()
+check_linker_flag(CXX "LINKER:-z,relro,-z,now" PARTITIONS_LINKER_RELRO_NOW)
+if(PARTITIONS_LINKER_RELRO_NOW)
+  add_link_options("$<${release}:LINKER:-z,relro,-z,now>")
+endif()
 # The checked functions at level 2, unless the flags given (a distribution's own, say) or the
 # compiler itself already choose a level, which is then kept as it is. The probe is quiet: a
 # compiler that chooses none is the common case, not a failure.
