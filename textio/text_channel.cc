@@ -15,14 +15,20 @@ TextChannel InputText;
 TextChannel OutputText;
 std::int32_t PendingIoError = 0;
 
-constexpr std::array<char8_t, 200> kDigitPairs = [] {
-  std::array<char8_t, 200> pairs{};
-  for (std::size_t value = 0; value < 100; ++value) {
-    pairs[2 * value] = static_cast<char8_t>(u8'0' + value / 10);
-    pairs[2 * value + 1] = static_cast<char8_t>(u8'0' + value % 10);
-  }
-  return pairs;
-}();
+// A plain array rather than a std::array: a library container's checked indexing
+// (_GLIBCXX_ASSERTIONS, in some distributions' flags) makes the program need the C++ run-time
+// library for its failure handler wherever the optimiser does not prove the index in range.
+const char8_t kDigitPairs[201] =
+    u8"00010203040506070809"
+    u8"10111213141516171819"
+    u8"20212223242526272829"
+    u8"30313233343536373839"
+    u8"40414243444546474849"
+    u8"50515253545556575859"
+    u8"60616263646566676869"
+    u8"70717273747576777879"
+    u8"80818283848586878889"
+    u8"90919293949596979899";
 
 namespace {
 

@@ -21,7 +21,6 @@
 #ifndef TEXTIO_TEXT_CHANNEL_H_
 #define TEXTIO_TEXT_CHANNEL_H_
 
-#include <array>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -173,8 +172,8 @@ void EndDirectWriteInFull(TextChannel& channel, std::ptrdiff_t end);
 // Inline paths for the common case: the characters end below inline_end, so nothing is written
 // to the file and nothing can fail; everything else goes to the full operations.
 
-// "00", "01", ... "99": the decimal digits of every pair.
-extern const std::array<char8_t, 200> kDigitPairs;
+// "00", "01", ... "99": the decimal digits of every pair, and the literal's closing zero.
+extern const char8_t kDigitPairs[201];
 
 // The most characters a 32-bit integer takes in decimal: ten digits, and a minus sign.
 inline constexpr std::ptrdiff_t kMaxIntegerText = 11;
