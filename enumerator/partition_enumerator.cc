@@ -192,14 +192,18 @@ void EndBatch() {
   CheckIo(CheckSite::kWriteBatch);
 }
 
+// Hands the batch over and starts the next one.
+[[gnu::noinline]] void NextBatch() {
+  EndBatch();
+  StartBatch();
+}
+
 // The batch has room for `bytes` more (at most kMaxDirectWrite), or is handed over and a new one
-// started.
-void MakeRoom(std::ptrdiff_t bytes) {
+// started. Inline, as the search asks before each run of partitions it writes.
+[[gnu::always_inline]] inline void MakeRoom(std::ptrdiff_t bytes) {
   assert(bytes <= kMaxDirectWrite);
-  if (Batch.end - Batch.out < bytes) {
-    EndBatch();
-    StartBatch();
-  }
+  if (Batch.end - Batch.out < bytes) [[unlikely]]
+    NextBatch();
 }
 
 // Copies `bytes` of text into batches, a new one each time one is full (a partition may span).
@@ -294,7 +298,7 @@ template <int Units>
 struct FromLevelTexts {
   static constexpr bool kPlacesLastTwo = true;
   // The new line goes last, before the closing CR LF: x's text with its own CR LF.
-  static void Open(std::int64_t row, std::int64_t x) {
+  [[gnu::always_inline]] static void Open(std::int64_t row, std::int64_t x) {
     const ElementText& text = Texts.element[x];
     const std::ptrdiff_t length = Texts.level_length[x - 1];
     const std::ptrdiff_t line = text.length + kLineEndBytes;  // x's text and its own CR LF
@@ -302,7 +306,7 @@ struct FromLevelTexts {
     Texts.level_length[x] = static_cast<std::int32_t>(length + line);
     Texts.line_length[row] = text.length;
   }
-  static void Join(std::int64_t row, std::int64_t x) {
+  [[gnu::always_inline]] static void Join(std::int64_t row, std::int64_t x) {
     const ElementText& text = Texts.element[x];
     const std::ptrdiff_t length = Texts.level_length[x - 1];
     const std::ptrdiff_t at = InsertionPointOfJoin(row, x);
@@ -311,15 +315,16 @@ struct FromLevelTexts {
     Texts.level_insertion[x] = static_cast<std::int32_t>(at);
     Texts.line_length[row] += text.length;
   }
-  static void Leave(std::int64_t row, std::int64_t x) {
+  [[gnu::always_inline]] static void Leave(std::int64_t row, std::int64_t x) {
     Texts.line_length[row] -= Texts.element[x].length;
   }
   // The partition of all n elements, level n.
-  static void Write(std::int64_t n, std::int64_t) {
+  [[gnu::always_inline]] static void Write(std::int64_t n, std::int64_t) {
     PutText(Texts.Level(n), Texts.level_length[n]);
   }
   // Every move of n - 1, each followed by every move of n, as the search loop would make them.
-  static void PlaceLastTwo(std::int64_t opened, std::int64_t n, std::int64_t k) {
+  [[gnu::always_inline]] static void PlaceLastTwo(std::int64_t opened, std::int64_t n,
+                                                  std::int64_t k) {
     const std::int64_t x = n - 1;
     if (OpensBlock(opened, k)) {
       Open(opened + 1, x);
@@ -348,7 +353,8 @@ struct FromLevelTexts {
   // Where line `row`'s elements end in level x - 1, for a join of x: the search joins x to rows
   // 1, 2, ... in turn, each after the join before has been left, so line `row` ends one CR LF
   // and its own elements after the place where x was put in last.
-  static std::ptrdiff_t InsertionPointOfJoin(std::int64_t row, std::int64_t x) {
+  [[gnu::always_inline]] static std::ptrdiff_t InsertionPointOfJoin(std::int64_t row,
+                                                                    std::int64_t x) {
     const std::ptrdiff_t line = row == 1 ? 0 : LineAfter(Texts.level_insertion[x]);
     const std::ptrdiff_t at = LineEndOf(line, Texts.line_length[row]);
     assert(at == LineEnd(row));

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "textio/text_channel.h"
 
@@ -88,21 +89,35 @@ constexpr int CopyUnitsFor(std::ptrdiff_t longest) {
 
 [[gnu::noinline]] void CopyLonger(char8_t* to, const char8_t* from, std::ptrdiff_t bytes);
 
+// Copies `Count` * kCopyUnit bytes as Count separate moves of kCopyUnit, so that no optimisation
+// setting turns the copy into a string instruction (GCC with link-time optimisation did, for 48
+// bytes).
+template <int... Unit>
+[[gnu::always_inline]] inline void CopyEachUnit(char8_t* to, const char8_t* from,
+                                                std::integer_sequence<int, Unit...>) {
+  (std::memcpy(to + Unit * kCopyUnit, from + Unit * kCopyUnit, kCopyUnit), ...);
+}
+template <int Count>
+[[gnu::always_inline]] inline void CopyUnits(char8_t* to, const char8_t* from) {
+  CopyEachUnit(to, from, std::make_integer_sequence<int, Count>{});
+}
+
 // Copies `bytes` from `from` to `to`. With Units > 0 it copies Units * kCopyUnit bytes whatever
 // `bytes` is (at most that many): a few vector moves and no branch, where a loop would become a
 // call. With Units = 0 any `bytes`: one or two moves of kCopyStep, and past 2 * kCopyStep bytes
 // a plain copy of the rest.
 template <int Units>
-void CopyText(char8_t* to, const char8_t* from, std::ptrdiff_t bytes) {
+[[gnu::always_inline]] inline void CopyText(char8_t* to, const char8_t* from,
+                                            std::ptrdiff_t bytes) {
   assert(bytes >= 0);
   if constexpr (Units > 0) {
     assert(bytes <= Units * kCopyUnit);  // the fixed size is all that is copied
-    std::memcpy(to, from, Units * kCopyUnit);
+    CopyUnits<Units>(to, from);
     (void)bytes;
   } else {
-    std::memcpy(to, from, kCopyStep);
+    CopyUnits<kCopyStep / kCopyUnit>(to, from);
     if (bytes > kCopyStep) {
-      std::memcpy(to + kCopyStep, from + kCopyStep, kCopyStep);
+      CopyUnits<kCopyStep / kCopyUnit>(to + kCopyStep, from + kCopyStep);
       if (bytes > 2 * kCopyStep) [[unlikely]] {
         CopyLonger(to + 2 * kCopyStep, from + 2 * kCopyStep, bytes - 2 * kCopyStep);
       }
@@ -113,8 +128,9 @@ void CopyText(char8_t* to, const char8_t* from, std::ptrdiff_t bytes) {
 // `from` (`length` bytes) with the first `inserted` bytes of `text` put in at the insertion point
 // `at`, to `to`.
 template <int Units>
-void InsertText(char8_t* to, const char8_t* from, std::ptrdiff_t length, std::ptrdiff_t at,
-                const ElementText& text, std::ptrdiff_t inserted) {
+[[gnu::always_inline]] inline void InsertText(char8_t* to, const char8_t* from,
+                                              std::ptrdiff_t length, std::ptrdiff_t at,
+                                              const ElementText& text, std::ptrdiff_t inserted) {
   CopyText<Units>(to, from, at);
   std::memcpy(to + at, &text, sizeof text);
   CopyText<Units>(to + at + inserted, from + at, length - at);

@@ -149,8 +149,10 @@ std::int32_t OsWritePieces(OsFile file, const char* data, std::int32_t piece, st
   // whole at once. Anything else goes on in FinishWrite.
   int fd = static_cast<int>(file);
   size_t size = static_cast<size_t>(piece);
+  // errno's address found once, not before every write as -Os builds would (one call a write).
+  int* const error = &errno;
   for (std::int32_t i = 0; i < pieces; ++i, data += size) {
-    ClearErrno();
+    *error = 0;
     ssize_t done = write(fd, data, size);
     if (done != piece) [[unlikely]] {
       if (std::int32_t code = FinishWrite(fd, data, size, done); code != 0) return code;
