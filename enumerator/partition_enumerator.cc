@@ -219,8 +219,7 @@ void EndBatch() {
     from += room;
     bytes -= room;
     Batch.out += room;
-    EndBatch();
-    StartBatch();
+    NextBatch();
   }
 }
 
