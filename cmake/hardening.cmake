@@ -9,7 +9,6 @@ check_pie_supported()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(release "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
 # Each option only where the compiler or the linker takes it (Apple's linker takes no -z, say).
-include(options_taken)
 partitions_option_taken(COMPILE -fstack-protector-strong PARTITIONS_CXX_STACK_PROTECTOR)
 if(PARTITIONS_CXX_STACK_PROTECTOR)
   add_compile_options("$<${release}:-fstack-protector-strong>")
