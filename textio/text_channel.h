@@ -193,10 +193,11 @@ inline std::ptrdiff_t PutDecimal(char8_t* out, std::uint32_t value) {
     at -= 2;
     std::memcpy(at, &kDigitPairs[std::size_t{2} * (value % 100)], 2);
   }
+  // The one or two digits left lead the number.
   if (value >= 10) {
-    std::memcpy(at - 2, &kDigitPairs[std::size_t{2} * value], 2);
+    std::memcpy(out, &kDigitPairs[std::size_t{2} * value], 2);
   } else {
-    at[-1] = static_cast<char8_t>(u8'0' + value);
+    *out = static_cast<char8_t>(u8'0' + value);
   }
   return length;
 }
