@@ -7,7 +7,7 @@ endif()
 include(CheckPIESupported)
 check_pie_supported()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-set(release "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
+set(release "$<OR:$<CONFIG:Release>,$<CONFIG:RelWithDebInfo>,$<CONFIG:MinSizeRel>>")
 # Each option only where the compiler or the linker takes it (Apple's linker takes no -z, say).
 partitions_option_taken(COMPILE -fstack-protector-strong PARTITIONS_CXX_STACK_PROTECTOR)
 if(PARTITIONS_CXX_STACK_PROTECTOR)

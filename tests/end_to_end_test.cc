@@ -1,7 +1,5 @@
 // The built program, run as a user runs it: in a directory of its own, files in and out.
 
-#include "tests/end_to_end.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -17,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/end_to_end.h"
 #include "testsupport/program_run.h"
 #include "testsupport/same_bytes.h"
 #include "testsupport/stirling.h"
@@ -396,7 +395,6 @@ TEST(EndToEnd, EverySystemCallUnderEveryFault) {
     Left left = Left::kWhole;
     std::size_t bytes = 0;  // for Left::kPrefix
   };
-  using enum CheckSite;
   const struct {
     const char* name;
     const char* input;
@@ -410,125 +408,125 @@ TEST(EndToEnd, EverySystemCallUnderEveryFault) {
       {"null device: interrupted once", "3 2", "open 1 -1 4", kInputClosed},
       {"null device: interrupted twice", "3 2", "open 1 -1 4; open 2 -1 4", kInputClosed},
       {"null device: interrupted, then failing", "3 2", "open 1 -1 4; open 2 -1 24", kInputClosed,
-       {24, kPrepareProcess, Left::kNoFile}},
+       {24, CheckSite::kPrepareProcess, Left::kNoFile}},
       {"null device: failing", "3 2", "open 1 -1 24", kInputClosed,
-       {24, kPrepareProcess, Left::kNoFile}},
+       {24, CheckSite::kPrepareProcess, Left::kNoFile}},
       {"null device: failing without a number", "3 2", "open 1 -1 0", kInputClosed,
-       {5, kPrepareProcess, Left::kNoFile}},
+       {5, CheckSite::kPrepareProcess, Left::kNoFile}},
       {"null device: failing, leaving an old number", "3 2", "open 1 -1 -", kInputClosed,
-       {5, kPrepareProcess, Left::kNoFile}},  // the closed descriptor's EBADF
+       {5, CheckSite::kPrepareProcess, Left::kNoFile}},  // the closed descriptor's EBADF
       {"null device: failing, standard output closed too", "3 2",
        "open 1 -1 24", kInputAndOutputClosed,
-       {24, kPrepareProcess, Left::kNoFile}},
+       {24, CheckSite::kPrepareProcess, Left::kNoFile}},
       // The input's open and status.
       {"input open: interrupted once", "3 2", "open 1 -1 4", kPlain},
       {"input open: interrupted twice", "3 2", "open 1 -1 4; open 2 -1 4", kPlain},
       {"input open: interrupted, then failing", "3 2", "open 1 -1 4; open 2 -1 13", kOld,
-       {13, kOpenInput, Left::kOld}},
-      {"input open: failing", "3 2", "open 1 -1 13", kOld, {13, kOpenInput, Left::kOld}},
+       {13, CheckSite::kOpenInput, Left::kOld}},
+      {"input open: failing", "3 2", "open 1 -1 13", kOld, {13, CheckSite::kOpenInput, Left::kOld}},
       {"input open: failing without a number", "3 2", "open 1 -1 0", kPlain,
-       {5, kOpenInput, Left::kNoFile}},
-      {"input status: failing", "3 2", "fstat 1 -1 75", kPlain, {75, kOpenInput, Left::kNoFile}},
+       {5, CheckSite::kOpenInput, Left::kNoFile}},
+      {"input status: failing", "3 2", "fstat 1 -1 75", kPlain, {75, CheckSite::kOpenInput, Left::kNoFile}},
       {"input status: failing without a number", "3 2", "fstat 1 -1 0", kOld,
-       {5, kOpenInput, Left::kOld}},
+       {5, CheckSite::kOpenInput, Left::kOld}},
       // The output's open, its status and the truncation of an old output.
       {"output open: interrupted once", "3 2", "open 2 -1 4", kOld},
       {"output open: interrupted twice", "3 2", "open 2 -1 4; open 3 -1 4", kPlain},
       {"output open: interrupted, then failing", "3 2", "open 2 -1 4; open 3 -1 28", kPlain,
-       {28, kOpenOutput, Left::kNoFile}},
-      {"output open: failing", "3 2", "open 2 -1 30", kOld, {30, kOpenOutput, Left::kOld}},
+       {28, CheckSite::kOpenOutput, Left::kNoFile}},
+      {"output open: failing", "3 2", "open 2 -1 30", kOld, {30, CheckSite::kOpenOutput, Left::kOld}},
       {"output open: failing without a number", "3 2", "open 2 -1 0", kPlain,
-       {5, kOpenOutput, Left::kNoFile}},
-      {"output status: failing", "3 2", "fstat 2 -1 75", kOld, {75, kOpenOutput, Left::kOld}},
+       {5, CheckSite::kOpenOutput, Left::kNoFile}},
+      {"output status: failing", "3 2", "fstat 2 -1 75", kOld, {75, CheckSite::kOpenOutput, Left::kOld}},
       {"output status: failing without a number", "3 2", "fstat 2 -1 0", kOld,
-       {5, kOpenOutput, Left::kOld}},
+       {5, CheckSite::kOpenOutput, Left::kOld}},
       {"truncation: interrupted once", "3 2", "ftruncate 1 -1 4", kOld},
       {"truncation: interrupted twice", "3 2", "ftruncate 1 -1 4; ftruncate 2 -1 4", kOld},
       {"truncation: interrupted, then failing", "3 2", "ftruncate 1 -1 4; ftruncate 2 -1 30", kOld,
-       {30, kOpenOutput, Left::kOld}},
-      {"truncation: failing", "3 2", "ftruncate 1 -1 30", kOld, {30, kOpenOutput, Left::kOld}},
+       {30, CheckSite::kOpenOutput, Left::kOld}},
+      {"truncation: failing", "3 2", "ftruncate 1 -1 30", kOld, {30, CheckSite::kOpenOutput, Left::kOld}},
       {"truncation: failing without a number", "3 2", "ftruncate 1 -1 0", kOld,
-       {5, kOpenOutput, Left::kOld}},
+       {5, CheckSite::kOpenOutput, Left::kOld}},
       // Whether the output is a character device: a status that cannot be had is a file's.
       {"device status: failing", "7 3", "fstat 3 -1 75", kOld},
       {"device status: failing without a number", "3 2", "fstat 3 -1 0", kPlain},
       {"device status: failing, then a write", "7 3", "fstat 3 -1 75; write 2 -1 5", kPlain,
-       {5, kWriteBatch, Left::kPrefix, 128}},  // a device would have had each element
+       {5, CheckSite::kWriteBatch, Left::kPrefix, 128}},  // a device would have had each element
       // The reads.
       {"read: interrupted once", "3 2", "read 1 -1 4", kPlain},
       {"read: interrupted twice", "3 2", "read 1 -1 4; read 2 -1 4", kPlain},
       {"read: interrupted, then failing", "3 2", "read 1 -1 4; read 2 -1 5", kPlain,
-       {5, kReadNumbers, Left::kPrefix, 0}},
+       {5, CheckSite::kReadNumbers, Left::kPrefix, 0}},
       {"read: interrupted, then failing without a number", "3 2",
        "read 1 -1 4; read 2 -1 -", kPlain,
-       {5, kReadNumbers, Left::kPrefix, 0}},
-      {"read: failing", "3 2", "read 1 -1 5", kPlain, {5, kReadNumbers, Left::kPrefix, 0}},
+       {5, CheckSite::kReadNumbers, Left::kPrefix, 0}},
+      {"read: failing", "3 2", "read 1 -1 5", kPlain, {5, CheckSite::kReadNumbers, Left::kPrefix, 0}},
       {"read: failing without a number", "3 2", "read 1 -1 0", kPlain,
-       {5, kReadNumbers, Left::kPrefix, 0}},
+       {5, CheckSite::kReadNumbers, Left::kPrefix, 0}},
       {"read: failing, leaving an old number", "3 2", "fstat 3 -1 75; read 1 -1 -", kPlain,
-       {5, kReadNumbers, Left::kPrefix, 0}},
+       {5, CheckSite::kReadNumbers, Left::kPrefix, 0}},
       {"read: done in part, then the rest", "3 2", "read 1 1 -; read 2 2 -", kPlain},
       {"read: done in part, then failing", "3 2", "read 1 1 -; read 2 -1 5", kPlain,
-       {5, kReadNumbers, Left::kPrefix, 0}},
+       {5, CheckSite::kReadNumbers, Left::kPrefix, 0}},
       // The writes of full buffers during the search, and their continuation.
       {"write: interrupted once", "7 3", "write 3 -1 4", kPlain},
       {"write: interrupted twice", "7 3", "write 3 -1 4; write 4 -1 4", kPlain},
       {"write: interrupted, then failing", "7 3", "write 3 -1 4; write 4 -1 28", kPlain,
-       {28, kWriteBatch, Left::kPrefix, 256}},
+       {28, CheckSite::kWriteBatch, Left::kPrefix, 256}},
       {"write: interrupted, then failing without a number", "10 5",
        "write 5 -1 4; write 6 -1 -", kPlain,
-       {5, kWriteBatch, Left::kPrefix, 512}},
-      {"write: failing", "7 3", "write 3 -1 28", kPlain, {28, kWriteBatch, Left::kPrefix, 256}},
+       {5, CheckSite::kWriteBatch, Left::kPrefix, 512}},
+      {"write: failing", "7 3", "write 3 -1 28", kPlain, {28, CheckSite::kWriteBatch, Left::kPrefix, 256}},
       {"write: failing without a number", "10 5", "write 5 -1 0", kPlain,
-       {5, kWriteBatch, Left::kPrefix, 512}},
+       {5, CheckSite::kWriteBatch, Left::kPrefix, 512}},
       {"write: failing, leaving an old number", "10 5", "calloc 2 -1 12; write 1 -1 -", kPlain,
-       {5, kWriteElement, Left::kPrefix, 0}},  // written by element, ENOMEM left behind
+       {5, CheckSite::kWriteElement, Left::kPrefix, 0}},  // written by element, ENOMEM left behind
       {"write: failing in a partition longer than a batch", "1000 999", "write 40 -1 5", kPlain,
-       {5, kWriteBatch, Left::kPrefix, 39 * 128}},
+       {5, CheckSite::kWriteBatch, Left::kPrefix, 39 * 128}},
       {"write: failing element by element, in an element", "7000 6999", "write 3 -1 5", kPlain,
-       {5, kWriteElement, Left::kPrefix, 256}},
+       {5, CheckSite::kWriteElement, Left::kPrefix, 256}},
       {"write: failing element by element, at a line end", "7000 6999", "write 5 -1 5", kPlain,
-       {5, kWriteLineEnd, Left::kPrefix, 512}},
+       {5, CheckSite::kWriteLineEnd, Left::kPrefix, 512}},
       {"write: failing element by element, at the empty line", "103 103", "write 4 -1 5", kPlain,
-       {5, kWriteGroupEnd, Left::kPrefix, 384}},  // a listing of four buffers exactly
+       {5, CheckSite::kWriteGroupEnd, Left::kPrefix, 384}},  // a listing of four buffers exactly
       {"write: done in part, then the rest", "7 3", "write 3 50 -", kPlain},
       {"write: done in part several times", "7 3",
        "write 2 100 -; write 3 20 -; write 4 1 -; write 9 127 -", kPlain},
       {"write: done in part element by element", "300 1",
        "write 2 1 -; write 3 1 -; write 4 125 -; write 6 64 -", kPlain},
       {"write: done in part, then failing", "7 3", "write 3 50 -; write 4 -1 28", kPlain,
-       {28, kWriteBatch, Left::kPrefix, 306}},
+       {28, CheckSite::kWriteBatch, Left::kPrefix, 306}},
       {"write: no progress", "7 3", "write 3 0 -", kPlain,
-       {5, kWriteBatch, Left::kPrefix, 256}},
+       {5, CheckSite::kWriteBatch, Left::kPrefix, 256}},
       {"write: done in part, then no progress", "7 3", "write 3 50 -; write 4 0 -", kPlain,
-       {5, kWriteBatch, Left::kPrefix, 306}},
+       {5, CheckSite::kWriteBatch, Left::kPrefix, 306}},
       {"continuation: interrupted once", "7 3", "write 3 50 -; write 4 -1 4", kPlain},
       {"continuation: interrupted twice", "7 3",
        "write 3 50 -; write 4 -1 4; write 5 -1 4", kPlain},
       {"continuation: interrupted, then failing without a number", "7 3",
        "write 3 50 -; write 4 -1 4; write 5 -1 -", kPlain,
-       {5, kWriteBatch, Left::kPrefix, 306}},
+       {5, CheckSite::kWriteBatch, Left::kPrefix, 306}},
       // The last buffer, written when the output is closed.
       {"last buffer: interrupted once", "7 3", "write 52 -1 4", kPlain},
       {"last buffer: done in part, twice", "7 3", "write 52 10 -; write 53 1 -", kPlain},
       {"last buffer: failing", "3 2", "write 1 -1 28", kPlain,
-       {28, kCloseOutput, Left::kPrefix, 0}},
+       {28, CheckSite::kCloseOutput, Left::kPrefix, 0}},
       {"last buffer: failing without a number", "3 2", "write 1 -1 0", kPlain,
-       {5, kCloseOutput, Left::kPrefix, 0}},
+       {5, CheckSite::kCloseOutput, Left::kPrefix, 0}},
       {"last buffer: done in part, then failing", "7 3", "write 52 10 -; write 53 -1 28", kPlain,
-       {28, kCloseOutput, Left::kPrefix, 51 * 128 + 10}},
+       {28, CheckSite::kCloseOutput, Left::kPrefix, 51 * 128 + 10}},
       // The closes: never retried, since the descriptor is released even when close reports
       // a failure; the listing has reached the file either way.
-      {"input close: interrupted", "3 2", "close 1 -1 4", kPlain, {4, kCloseInput, Left::kWhole}},
-      {"input close: failing", "3 2", "close 1 -1 5", kPlain, {5, kCloseInput, Left::kWhole}},
+      {"input close: interrupted", "3 2", "close 1 -1 4", kPlain, {4, CheckSite::kCloseInput, Left::kWhole}},
+      {"input close: failing", "3 2", "close 1 -1 5", kPlain, {5, CheckSite::kCloseInput, Left::kWhole}},
       {"input close: failing without a number", "3 2", "close 1 -1 0", kPlain,
-       {5, kCloseInput, Left::kWhole}},
+       {5, CheckSite::kCloseInput, Left::kWhole}},
       {"input close: failing, leaving an old number", "3 2", "calloc 2 -1 12; close 1 -1 -",
-       kPlain, {5, kCloseInput, Left::kWhole}},
-      {"output close: interrupted", "3 2", "close 2 -1 4", kPlain, {4, kCloseOutput, Left::kWhole}},
-      {"output close: failing", "3 2", "close 2 -1 28", kPlain, {28, kCloseOutput, Left::kWhole}},
+       kPlain, {5, CheckSite::kCloseInput, Left::kWhole}},
+      {"output close: interrupted", "3 2", "close 2 -1 4", kPlain, {4, CheckSite::kCloseOutput, Left::kWhole}},
+      {"output close: failing", "3 2", "close 2 -1 28", kPlain, {28, CheckSite::kCloseOutput, Left::kWhole}},
       {"output close: failing without a number", "3 2", "close 2 -1 0", kPlain,
-       {5, kCloseOutput, Left::kWhole}},
+       {5, CheckSite::kCloseOutput, Left::kWhole}},
       // clang-format on
   };
   std::map<std::string, std::string> listings;

@@ -26,8 +26,6 @@
 namespace partitions {
 namespace {
 
-using enum CheckSite;
-
 RunResult RunIn(const ScratchDir& dir) { return RunProgram(PARTITIONS_PROGRAM, dir.path()); }
 
 // The listing of `input` ("N K", 1 <= K <= N), from a run that must end normally, with as many
@@ -121,17 +119,29 @@ TEST(EndToEndWindows, EveryFileCallUnderWhatWindowsGives) {
   } kRows[] = {
       {"3 into 2 blocks", "3 2", Setup::kOld, {}},
       {"10 into 5 blocks, many buffers", "10 5", Setup::kOld, {}},
-      {"input missing", "3 2", Setup::kNoInput, {2, kOpenInput, Left::kOld}},
-      {"input a folder", "3 2", Setup::kInputFolder, {5, kOpenInput, Left::kOld}},
-      {"input held open for writing", "3 2", Setup::kInputHeld, {32, kOpenInput, Left::kOld}},
-      {"output a folder", "3 2", Setup::kOutputFolder, {5, kOpenOutput, Left::kFolder}},
-      {"output the input", "3 2\r\n", Setup::kOutputIsInput, {32, kOpenOutput, Left::kOld}},
-      {"output held open for writing", "3 2", Setup::kOutputHeld, {32, kOpenOutput, Left::kOld}},
-      {"a token that is no number", "3 q", Setup::kOld, {106, kReadNumbers, Left::kEmpty}},
+      {"input missing", "3 2", Setup::kNoInput, {2, CheckSite::kOpenInput, Left::kOld}},
+      {"input a folder", "3 2", Setup::kInputFolder, {5, CheckSite::kOpenInput, Left::kOld}},
+      {"input held open for writing",
+       "3 2",
+       Setup::kInputHeld,
+       {32, CheckSite::kOpenInput, Left::kOld}},
+      {"output a folder", "3 2", Setup::kOutputFolder, {5, CheckSite::kOpenOutput, Left::kFolder}},
+      {"output the input",
+       "3 2\r\n",
+       Setup::kOutputIsInput,
+       {32, CheckSite::kOpenOutput, Left::kOld}},
+      {"output held open for writing",
+       "3 2",
+       Setup::kOutputHeld,
+       {32, CheckSite::kOpenOutput, Left::kOld}},
+      {"a token that is no number",
+       "3 q",
+       Setup::kOld,
+       {106, CheckSite::kReadNumbers, Left::kEmpty}},
       {"tables too large for memory",
        "2147483647 1",
        Setup::kOld,
-       {8, kReserveTables, Left::kEmpty}},
+       {8, CheckSite::kReserveTables, Left::kEmpty}},
   };
   const std::string old = "old content";
   for (const auto& row : kRows) {
@@ -202,23 +212,23 @@ TEST(EndToEndWindows, EveryReadAndWriteUnderFaults) {
   } kRows[] = {
       // clang-format off
       {"write: failing", "10 5", "write@partitions.out 3 -1 5",
-       {21, kWriteBatch, Left::kPrefix, 256}},
+       {21, CheckSite::kWriteBatch, Left::kPrefix, 256}},
       {"write: disk full", "10 5", "write@partitions.out 3 -1 28",
-       {112, kWriteBatch, Left::kPrefix, 256}},
+       {112, CheckSite::kWriteBatch, Left::kPrefix, 256}},
       {"write: failing without a number", "10 5", "write@partitions.out 3 -1 0",
-       {31, kWriteBatch, Left::kPrefix, 256}},
+       {31, CheckSite::kWriteBatch, Left::kPrefix, 256}},
       {"write: done in part, then the rest", "10 5",
        "write@partitions.out 3 50 -; write@partitions.out 4 -1 5", {}},
       {"write: done in part, then failing", "10 5",
        "write@partitions.out 3 50 -; write@partitions.out 4 -1 5; write@partitions.out 5 -1 5",
-       {21, kWriteBatch, Left::kPrefix, 256 + 50}},
+       {21, CheckSite::kWriteBatch, Left::kPrefix, 256 + 50}},
       {"write: failing element by element", "2000 1", "write@partitions.out 2 -1 5",
-       {21, kWriteElement, Left::kPrefix, 128}},
+       {21, CheckSite::kWriteElement, Left::kPrefix, 128}},
       {"last buffer: failing", "3 2", "write@partitions.out 1 -1 5",
-       {21, kCloseOutput, Left::kEmpty}},
+       {21, CheckSite::kCloseOutput, Left::kEmpty}},
       {"last buffer: done in part, then the rest", "3 2",
        "write@partitions.out 1 10 -; write@partitions.out 2 -1 5", {}},
-      {"read: failing", "3 2", "read@partitions.in 1 -1 5", {21, kReadNumbers, Left::kEmpty}},
+      {"read: failing", "3 2", "read@partitions.in 1 -1 5", {21, CheckSite::kReadNumbers, Left::kEmpty}},
       // clang-format on
   };
   for (const auto& row : kRows) {
@@ -249,7 +259,7 @@ TEST(EndToEndWindows, FullDiskStopsWith112KeepingWhatFitted) {
   const struct {
     const char* input;
     CheckSite site;
-  } kRows[] = {{"10 4", kWriteBatch}, {"20000 1", kWriteElement}};
+  } kRows[] = {{"10 4", CheckSite::kWriteBatch}, {"20000 1", CheckSite::kWriteElement}};
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.input);
     ASSERT_GT(Listing(row.input).size(), total.QuadPart);
