@@ -1,4 +1,16 @@
-# GoogleTest, and partitions_test(), which turns one test source into one CTest entry per case.
+# Whether the tests are built, GoogleTest for them, and partitions_test(), which turns one test
+# source into one CTest entry per case. The program itself needs no test framework:
+# -DBUILD_TESTING=ON asks for the tests and fails without GoogleTest, OFF leaves them out, and
+# when neither is given the tests are built where GoogleTest is found and otherwise left out, with
+# one line that says so. A BUILD_TESTING not given stays out of the cache, so that a configure
+# after GoogleTest is installed builds the tests.
+if(DEFINED CACHE{BUILD_TESTING})
+  set(testing_asked "${BUILD_TESTING}")
+else()
+  set(testing_asked "")
+  set(BUILD_TESTING ON)
+endif()
+
 # GoogleTest as installed for the target first (Debian: libgtest-dev, or libgtest-dev:arm64 for a
 # distribution's cross build), then built from its sources (Debian: googletest), as the cross
 # builds of the presets do, whose toolchains find none installed. Its own build asks for
@@ -6,20 +18,36 @@
 # that the build's output speaks only of this project.
 set(PARTITIONS_GTEST_SOURCE /usr/src/googletest CACHE PATH
     "GoogleTest's sources, built when no GoogleTest is installed for the target")
-find_package(GTest QUIET)
-if(NOT GTest_FOUND)
-  if(NOT EXISTS ${PARTITIONS_GTEST_SOURCE}/CMakeLists.txt)
-    message(FATAL_ERROR "partitions: the tests need GoogleTest, installed for the target (Debian: "
-                        "libgtest-dev) or as sources in PARTITIONS_GTEST_SOURCE (Debian: "
-                        "googletest); -DBUILD_TESTING=OFF builds without the tests")
+set(PARTITIONS_GTEST_LIBRARIES "")
+if(BUILD_TESTING)
+  find_package(GTest QUIET)
+  if(TARGET GTest::gtest_main)
+    set(PARTITIONS_GTEST_LIBRARIES GTest::gtest GTest::gtest_main)
+  elseif(TARGET GTest::Main)  # the names of CMake's own FindGTest before 3.20
+    set(PARTITIONS_GTEST_LIBRARIES GTest::GTest GTest::Main)
+  elseif(EXISTS ${PARTITIONS_GTEST_SOURCE}/CMakeLists.txt)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${PARTITIONS_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL)
+    foreach(target gtest gtest_main)
+      set_target_properties(${target} PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+      target_compile_options(${target} PRIVATE -w)
+    endforeach()
+    set(PARTITIONS_GTEST_LIBRARIES gtest gtest_main)
+  else()
+    string(CONCAT missing "GoogleTest is not installed (Debian, Ubuntu: libgtest-dev; Fedora: "
+           "gtest-devel; Alpine: gtest-dev; Arch: gtest; Homebrew: googletest; FreeBSD: googletest)")
+    if(testing_asked)
+      message(FATAL_ERROR "partitions: the tests were asked for (BUILD_TESTING), but ${missing}; "
+                          "-DBUILD_TESTING=OFF builds the program alone")
+    endif()
+    message(STATUS "partitions: the tests are off: ${missing}")
+    set(BUILD_TESTING OFF)
   endif()
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(${PARTITIONS_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL)  # defines GTest::gtest
-  foreach(target gtest gtest_main)
-    set_target_properties(${target} PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
-    target_compile_options(${target} PRIVATE -w)
-  endforeach()
+endif()
+include(CTest)
+if(NOT BUILD_TESTING)
+  return()
 endif()
 include(GoogleTest)
 
@@ -38,8 +66,8 @@ option(PARTITIONS_HEAVY_TESTS "List the tests that need over 100 MB of memory or
 function(partitions_test name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "NO_DISCOVERY" "" "LIBS;PROPERTIES")
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE partitions_common ${ARG_LIBS} GTest::gtest
-                        GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE partitions_common ${ARG_LIBS}
+                        ${PARTITIONS_GTEST_LIBRARIES})
   if(ARG_NO_DISCOVERY)
     return()
   endif()
