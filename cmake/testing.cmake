@@ -21,19 +21,17 @@ set(PARTITIONS_GTEST_SOURCE /usr/src/googletest CACHE PATH
 set(PARTITIONS_GTEST_LIBRARIES "")
 if(BUILD_TESTING)
   find_package(GTest QUIET)
-  if(TARGET GTest::gtest_main)
-    set(PARTITIONS_GTEST_LIBRARIES GTest::gtest GTest::gtest_main)
-  elseif(TARGET GTest::Main)  # the names of CMake's own FindGTest before 3.20
-    set(PARTITIONS_GTEST_LIBRARIES GTest::GTest GTest::Main)
+  if(TARGET GTest::gtest)
+    set(PARTITIONS_GTEST_LIBRARIES GTest::gtest)
+  elseif(TARGET GTest::GTest)  # the name of CMake's own FindGTest before 3.20
+    set(PARTITIONS_GTEST_LIBRARIES GTest::GTest)
   elseif(EXISTS ${PARTITIONS_GTEST_SOURCE}/CMakeLists.txt)
     set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     add_subdirectory(${PARTITIONS_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL)
-    foreach(target gtest gtest_main)
-      set_target_properties(${target} PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
-      target_compile_options(${target} PRIVATE -w)
-    endforeach()
-    set(PARTITIONS_GTEST_LIBRARIES gtest gtest_main)
+    set_target_properties(gtest PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+    target_compile_options(gtest PRIVATE -w)
+    set(PARTITIONS_GTEST_LIBRARIES gtest)
   else()
     string(CONCAT missing "GoogleTest is not installed (Debian, Ubuntu: libgtest-dev; Fedora: "
            "gtest-devel; Alpine: gtest-dev; Arch: gtest; Homebrew: googletest; FreeBSD: googletest)")
@@ -57,36 +55,74 @@ include(GoogleTest)
 option(PARTITIONS_HEAVY_TESTS "List the tests that need over 100 MB of memory or disk (label heavy)"
        ON)
 
-# partitions_test(NAME SOURCES... LIBS libs... [PROPERTIES name value...] [NO_DISCOVERY]): one
-# GoogleTest binary, each case a CTest test with the PROPERTIES given, heavy ones with the label
-# heavy. The cases are listed when CTest runs them, not when the binary is built: a build runs no
-# program of its target (a cross build's would need its emulator, Wine say, with the settings
-# that only the test command gives). NO_DISCOVERY builds the binary alone, for cases registered
-# by name.
+# Every test program's main (testsupport/test_main.cc), with the filter it applies when none is
+# given: one for the light cases, one for the heavy ones.
+foreach(kind light heavy)
+  add_library(test_main_${kind} OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/testsupport/test_main.cc)
+  target_link_libraries(test_main_${kind} PRIVATE partitions_common ${PARTITIONS_GTEST_LIBRARIES})
+endforeach()
+target_compile_definitions(test_main_light PRIVATE PARTITIONS_TEST_FILTER="-*Heavy.*")
+target_compile_definitions(test_main_heavy PRIVATE PARTITIONS_TEST_FILTER="*Heavy.*")
+
+# partitions_test(NAME SOURCES... [LIBS libs...] [DEFINITIONS definitions...] [DEPENDS targets...]
+# [PROPERTIES name value...] [NO_DISCOVERY]): a GoogleTest program, each case a CTest test with the
+# PROPERTIES given; a case that skips (GTEST_SKIP) shows as skipped, not passed. The cases are
+# listed when CTest runs them, not when the program is built: a build runs no program of its
+# target (a cross build's would need its emulator, Wine say, with the settings that only the test
+# command gives). Where SOURCES define heavy suites, those are a second program, NAME_heavy, of
+# the same objects, whose cases carry the label heavy: CMake's test discovery takes a program's
+# whole listing, and before CMake 3.22 it cannot filter it. NO_DISCOVERY builds the program alone,
+# for cases registered by name.
 function(partitions_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "NO_DISCOVERY" "" "LIBS;PROPERTIES")
-  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE partitions_common ${ARG_LIBS}
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "NO_DISCOVERY" "" "LIBS;DEFINITIONS;DEPENDS;PROPERTIES")
+  add_library(${name}_cases OBJECT ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name}_cases PUBLIC partitions_common ${ARG_LIBS}
                         ${PARTITIONS_GTEST_LIBRARIES})
-  if(ARG_NO_DISCOVERY)
-    return()
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       TEST_FILTER "-*Heavy.*" PROPERTIES ${ARG_PROPERTIES})
-  if(PARTITIONS_HEAVY_TESTS)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         TEST_FILTER "*Heavy.*" PROPERTIES LABELS heavy ${ARG_PROPERTIES})
-  endif()
+  target_compile_definitions(${name}_cases PRIVATE ${ARG_DEFINITIONS})
+  set(kinds light)
+  foreach(source IN LISTS ARG_UNPARSED_ARGUMENTS)
+    file(STRINGS ${source} heavy_suites REGEX "^TEST(_F)?\\([A-Za-z0-9_]*Heavy,")
+    if(heavy_suites AND PARTITIONS_HEAVY_TESTS AND NOT ARG_NO_DISCOVERY)
+      set(kinds light heavy)
+    endif()
+  endforeach()
+  set(properties ${ARG_PROPERTIES})
+  foreach(kind IN LISTS kinds)
+    set(program ${name})
+    if(kind STREQUAL "heavy")
+      set(program ${name}_heavy)
+      list(APPEND properties LABELS heavy)
+    endif()
+    add_executable(${program} $<TARGET_OBJECTS:test_main_${kind}>)
+    # The libraries again: an object library's objects go only into what links it directly.
+    target_link_libraries(${program} PRIVATE ${name}_cases ${ARG_LIBS})
+    if(ARG_DEPENDS)
+      add_dependencies(${program} ${ARG_DEPENDS})
+    endif()
+    if(NOT ARG_NO_DISCOVERY)
+      gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                           PROPERTIES ${properties})
+      # The discovery gives each case an expression that tells a skip from the output. CMake
+      # 3.18's leaves its brackets unescaped, and then matches any output: every case would show
+      # as skipped. The right one is set again once the cases are listed.
+      set(skips ${CMAKE_CURRENT_BINARY_DIR}/${program}_skips.cmake)
+      file(WRITE ${skips} "if(${program}_TESTS)\n  set_tests_properties(\${${program}_TESTS} "
+           "PROPERTIES SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\nendif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${skips})
+    endif()
+  endforeach()
 endfunction()
 
 # partitions_program_test(NAME [partitions_test arguments...]): a test of NAME.cc that runs the
 # built program (PARTITIONS_PROGRAM), and may read the sources (PARTITIONS_SOURCE_DIR) and the
 # sample input (PARTITIONS_SAMPLE_DIR).
 function(partitions_program_test name)
-  partitions_test(${name} ${name}.cc LIBS test_support ${ARGN})
-  target_compile_definitions(${name} PRIVATE
-    PARTITIONS_PROGRAM="$<TARGET_FILE:partitions>"
-    PARTITIONS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    PARTITIONS_SAMPLE_DIR="${PROJECT_SOURCE_DIR}/sample")
-  add_dependencies(${name} partitions)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "DEFINITIONS;DEPENDS")
+  partitions_test(${name} ${name}.cc LIBS test_support ${ARG_UNPARSED_ARGUMENTS}
+    DEPENDS partitions ${ARG_DEPENDS}
+    DEFINITIONS
+      PARTITIONS_PROGRAM="$<TARGET_FILE:partitions>"
+      PARTITIONS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      PARTITIONS_SAMPLE_DIR="${PROJECT_SOURCE_DIR}/sample"
+      ${ARG_DEFINITIONS})
 endfunction()
