@@ -33,10 +33,27 @@ const char* const kEmulator[] = {PARTITIONS_EMULATOR};
 }
 
 // In the child: closes every descriptor from 3 up, so that the program inherits nothing of the
-// test's (another thread may have files open, even a pipe's end the program writes to).
+// test's (another thread may have files open, even a pipe's end the program writes to). One call
+// where the system has one (Linux, FreeBSD), else one call a descriptor up to the limit.
 void CloseInheritedFiles(int limit) {
+#ifdef PARTITIONS_HAVE_CLOSE_RANGE
   if (close_range(3, ~0u, 0) == 0) return;
+#endif
   for (int fd = 3; fd < limit; ++fd) close(fd);
+}
+
+// A pipe whose ends are closed on exec. Where pipe2 is missing (macOS), another thread's child may
+// inherit them between the two calls; it closes them all the same (CloseInheritedFiles).
+int OpenPipe(int fds[2]) {
+#ifdef PARTITIONS_HAVE_PIPE2
+  return pipe2(fds, O_CLOEXEC);
+#else
+  if (pipe(fds) != 0) return -1;
+  for (int i = 0; i < 2; ++i) {
+    if (fcntl(fds[i], F_SETFD, FD_CLOEXEC) != 0) return -1;
+  }
+  return 0;
+#endif
 }
 
 }  // namespace
@@ -92,7 +109,7 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
                        ? static_cast<int>(files.rlim_cur)
                        : 65536;
   int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) Die("pipe2");
+  if (OpenPipe(pipe_fds) != 0) Die("pipe");
   int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (null_fd < 0) Die("open /dev/null");
 
