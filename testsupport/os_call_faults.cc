@@ -21,6 +21,10 @@
 // A line "CALL[@FILE] NTH" is added to "faults.log", in the same directory, for every fault that
 // is applied, so that a test can tell that its faults met the calls it meant.
 
+// Linux only: it names a descriptor's file by /proc/self/fd, and makes the calls it passes on with
+// the system's own numbers. It takes the place of each call by every name a program may reach it
+// through: the POSIX names, which musl's programs call, and glibc's own entry points (below).
+//
 // This library defines read, write, fstat and ftruncate itself, in both their plain and their
 // 64-bit names: the C library's checked inline versions, which a release build's _FORTIFY_SOURCE
 // brings in, would clash with them, and so would the renaming of the plain names that
@@ -167,26 +171,37 @@ Function Next(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-int OpenFile(const char* name, int flags, va_list rest) {
-  mode_t mode = (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(rest, int)) : 0;
+int OpenFile(const char* name, int flags, mode_t mode) {
   if (const Fault* fault = Fails(kOpen, 3, name)) return static_cast<int>(fault->result);
   return static_cast<int>(syscall(SYS_openat, AT_FDCWD, name, flags, mode));
 }
 
+// The mode that follows the flags of an open that creates its file.
+mode_t ModeOf(int flags, va_list rest) {
+  return (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(rest, int)) : 0;
+}
+
+// A calloc for the calls made while the next one is being looked up: glibc's own, which its
+// dlsym may call; elsewhere none (musl's dlsym allocates nothing).
+#ifdef __GLIBC__
 extern "C" void* __libc_calloc(size_t count, size_t size);
+void* CallocWhileLookingUp(size_t count, size_t size) { return __libc_calloc(count, size); }
+#else
+void* CallocWhileLookingUp(size_t, size_t) { return nullptr; }
+#endif
 
 // The calloc after this library's (the C library's, or a sanitizer's), looked up once, when the
 // library is loaded, before the process starts threads of its own (Wine does). A calloc made
-// while the lookup is under way (by the lookup itself, or by another thread) gets the C
-// library's own.
+// while the lookup is under way (by the lookup itself, or by another thread) gets
+// CallocWhileLookingUp.
 using CallocFunction = void* (*)(size_t, size_t);
 std::atomic<CallocFunction> next_calloc{nullptr};
 CallocFunction NextCalloc() {
   static std::atomic<bool> looking_up{false};
   if (CallocFunction next = next_calloc.load(); next != nullptr) return next;
-  if (looking_up.exchange(true)) return __libc_calloc;
+  if (looking_up.exchange(true)) return CallocWhileLookingUp;
   CallocFunction next = Next<CallocFunction>("calloc");
-  next_calloc.store(next != nullptr ? next : __libc_calloc);
+  next_calloc.store(next != nullptr ? next : CallocWhileLookingUp);
   return next_calloc.load();
 }
 [[gnu::constructor]] void LookUpCalloc() { NextCalloc(); }
@@ -198,17 +213,9 @@ extern "C" {
 int open(const char* name, int flags, ...) {
   va_list rest;
   va_start(rest, flags);
-  int fd = OpenFile(name, flags, rest);
+  const mode_t mode = ModeOf(flags, rest);
   va_end(rest);
-  return fd;
-}
-
-int open64(const char* name, int flags, ...) {
-  va_list rest;
-  va_start(rest, flags);
-  int fd = OpenFile(name, flags | O_LARGEFILE, rest);  // as the C library's open64 does
-  va_end(rest);
-  return fd;
+  return OpenFile(name, flags, mode);
 }
 
 ssize_t read(int fd, void* buffer, size_t count) {
@@ -240,19 +247,9 @@ int fstat(int fd, struct stat* info) {
   return Next<int (*)(int, struct stat*)>("fstat")(fd, info);
 }
 
-int fstat64(int fd, struct stat64* info) {
-  if (const Fault* fault = Fails(kFstat, fd)) return static_cast<int>(fault->result);
-  return Next<int (*)(int, struct stat64*)>("fstat64")(fd, info);
-}
-
 int ftruncate(int fd, off_t length) {
   if (const Fault* fault = Fails(kFtruncate, fd)) return static_cast<int>(fault->result);
   return Next<int (*)(int, off_t)>("ftruncate")(fd, length);
-}
-
-int ftruncate64(int fd, off64_t length) {
-  if (const Fault* fault = Fails(kFtruncate, fd)) return static_cast<int>(fault->result);
-  return Next<int (*)(int, off64_t)>("ftruncate64")(fd, length);
 }
 
 // Every calloc counts (the program's memory is two of them: its tables, then its texts); a
@@ -261,5 +258,45 @@ void* calloc(size_t count, size_t size) {
   if (Fails(kCalloc, 3) != nullptr) return nullptr;
   return NextCalloc()(count, size);
 }
+
+// glibc's own entry points, which its programs call in place of the POSIX names: the 64-bit names
+// (under _FILE_OFFSET_BITS=64, on every architecture); the checked open of _FORTIFY_SOURCE (which
+// GCC's programs call for an open that creates a file without a mode, and clang's, with glibc
+// 2.40 and later, for every open given no mode); and, before glibc 2.33, fstat's versioned name.
+#ifdef __GLIBC__
+
+int open64(const char* name, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const mode_t mode = ModeOf(flags, rest);
+  va_end(rest);
+  return OpenFile(name, flags | O_LARGEFILE, mode);  // as the C library's open64 does
+}
+
+int __open_2(const char* name, int flags) { return OpenFile(name, flags, 0); }
+
+int __open64_2(const char* name, int flags) { return OpenFile(name, flags | O_LARGEFILE, 0); }
+
+int fstat64(int fd, struct stat64* info) {
+  if (const Fault* fault = Fails(kFstat, fd)) return static_cast<int>(fault->result);
+  return Next<int (*)(int, struct stat64*)>("fstat64")(fd, info);
+}
+
+int __fxstat(int version, int fd, struct stat* info) {
+  if (const Fault* fault = Fails(kFstat, fd)) return static_cast<int>(fault->result);
+  return Next<int (*)(int, int, struct stat*)>("__fxstat")(version, fd, info);
+}
+
+int __fxstat64(int version, int fd, struct stat64* info) {
+  if (const Fault* fault = Fails(kFstat, fd)) return static_cast<int>(fault->result);
+  return Next<int (*)(int, int, struct stat64*)>("__fxstat64")(version, fd, info);
+}
+
+int ftruncate64(int fd, off64_t length) {
+  if (const Fault* fault = Fails(kFtruncate, fd)) return static_cast<int>(fault->result);
+  return Next<int (*)(int, off64_t)>("ftruncate64")(fd, length);
+}
+
+#endif  // __GLIBC__
 
 }  // extern "C"
