@@ -1,5 +1,7 @@
 // The built program, run as a user runs it: in a directory of its own, files in and out.
 
+#include "tests/end_to_end.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -10,12 +12,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/end_to_end.h"
 #include "testsupport/program_run.h"
 #include "testsupport/same_bytes.h"
 #include "testsupport/stirling.h"
@@ -29,13 +31,25 @@ RunResult RunIn(const ScratchDir& dir, const std::vector<std::string>& args = {}
   return RunProgram(PARTITIONS_PROGRAM, dir.path(), args, setup, environment);
 }
 
+// Why the preloaded os_call_faults library cannot make the program's calls fail, or "" when it
+// can: the build has none for this system, or the program is linked statically (as a musl build's
+// may be), so that no preloaded library takes the place of its calls. The cases that need it skip
+// with this as their reason.
+std::string WhyNoFaults() {
+  if (std::string(PARTITIONS_FAULT_LIBRARY).empty()) return PARTITIONS_NO_FAULT_LIBRARY;
+  if (!IsLinkedDynamically(PARTITIONS_PROGRAM)) {
+    return "the program is linked statically: no library preloaded through LD_PRELOAD reaches it";
+  }
+  return "";
+}
+
 // Runs the program in `dir` with the preloaded os_call_faults library applying `fault` (see
 // os_call_faults.cc), and expects every fault of it to have met its call (ExpectFaultsMet).
 RunResult RunWithFaults(const ScratchDir& dir, const std::string& fault,
                         const ChildSetup& setup = {}) {
   dir.Write(kFaultsFile, fault);
   RunResult run = RunIn(dir, {}, setup,
-                        {"LD_PRELOAD=" PARTITIONS_FAULT_SHIM,
+                        {"LD_PRELOAD=" PARTITIONS_FAULT_LIBRARY,
                          // A sanitized program would refuse a library loaded before its own.
                          "ASAN_OPTIONS=verify_asan_link_order=0"});
   ExpectFaultsMet(dir, fault);
@@ -167,38 +181,57 @@ TEST(EndToEnd, OutputThatIsTheInputIsRefusedBeforeAnythingIsTruncated) {
   }
 }
 
-// An existing "partitions.out" that holds more than the new listing is emptied before anything
-// is written: a plain file, a link to one, a file that another process has open for reading, and
-// a sparse file, whose bytes take no disk blocks (a rule that looked at its blocks rather than
-// its size would leave zero bytes after the listing), also one past 4 GiB, which 32-bit systems
-// reach only through their large-file calls. With its first write refused, each is left empty.
+// The kinds of an existing "partitions.out" that holds more than the new listing: a plain file, a
+// link to one, a file that another process has open for reading, and a sparse file, whose bytes
+// take no disk blocks (a rule that looked at its blocks rather than its size would leave zero
+// bytes after the listing), also one past 4 GiB, which 32-bit systems reach only through their
+// large-file calls.
+const char* const kOldOutputKinds[] = {"file", "link", "open elsewhere", "sparse",
+                                       "sparse past 4 GiB"};
+
+// Runs the program on "3 2" in `dir` over an old output of `kind`, by `run`; returns the file
+// that holds the output's bytes (the link's target, for a link).
+std::string RunOverOldOutput(const ScratchDir& dir, const std::string& kind,
+                             const std::function<void()>& run) {
+  dir.Write(kIn, "3 2");
+  const std::string target = kind == "link" ? "target" : kOut;
+  if (kind.starts_with("sparse")) {
+    dir.Write(target, "");
+    std::filesystem::resize_file(dir.File(target),
+                                 kind == "sparse" ? 1000 : std::uintmax_t{5} << 30);
+  } else {
+    dir.Write(target, std::string(1000, 'x'));
+  }
+  if (target != kOut) std::filesystem::create_symlink(target, dir.File(kOut));
+  int reader = kind == "open elsewhere" ? open(dir.File(kOut).c_str(), O_RDONLY) : -1;
+  run();
+  if (reader >= 0) close(reader);
+  return target;
+}
+
+// An existing "partitions.out" of every kind is emptied before anything is written.
 TEST(EndToEnd, ExistingOutputIsEmptiedBeforeAnythingIsWritten) {
-  const std::string old(1000, 'x');
-  for (const std::string kind : {"file", "link", "open elsewhere", "sparse", "sparse past 4 GiB"}) {
-    for (bool refused : {false, true}) {
-      SCOPED_TRACE(kind + (refused ? ", first write refused" : ""));
-      ScratchDir dir;
-      dir.Write(kIn, "3 2");
-      const std::string target = kind == "link" ? "target" : kOut;
-      if (kind.starts_with("sparse")) {
-        dir.Write(target, "");
-        std::filesystem::resize_file(dir.File(target),
-                                     kind == "sparse" ? old.size() : std::uintmax_t{5} << 30);
-      } else {
-        dir.Write(target, old);
-      }
-      if (target != kOut) std::filesystem::create_symlink(target, dir.File(kOut));
-      int reader = kind == "open elsewhere" ? open(dir.File(kOut).c_str(), O_RDONLY) : -1;
-      RunResult run = refused ? RunWithFaults(dir, "write 1 -1 5") : RunIn(dir);
-      if (reader >= 0) close(reader);
-      if (refused) {
-        EXPECT_TRUE(IsStop(run, 5, CheckSite::kCloseOutput));  // its 36 bytes, at the close
-        EXPECT_TRUE(SameBytes(dir.Read(target), ""));
-      } else {
-        EXPECT_EQ(run.status, 0);
-        EXPECT_TRUE(SameBytes(dir.Read(target), kThreeIntoTwo));
-      }
-    }
+  for (const std::string kind : kOldOutputKinds) {
+    SCOPED_TRACE(kind);
+    ScratchDir dir;
+    RunResult run;
+    const std::string target = RunOverOldOutput(dir, kind, [&] { run = RunIn(dir); });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(SameBytes(dir.Read(target), kThreeIntoTwo));
+  }
+}
+
+// With its first write refused, an existing "partitions.out" of every kind is left empty.
+TEST(EndToEnd, ExistingOutputWhoseFirstWriteIsRefusedIsLeftEmpty) {
+  if (const std::string why = WhyNoFaults(); !why.empty()) GTEST_SKIP() << why;
+  for (const std::string kind : kOldOutputKinds) {
+    SCOPED_TRACE(kind);
+    ScratchDir dir;
+    RunResult run;
+    const std::string target =
+        RunOverOldOutput(dir, kind, [&] { run = RunWithFaults(dir, "write 1 -1 5"); });
+    EXPECT_TRUE(IsStop(run, 5, CheckSite::kCloseOutput));  // its 36 bytes, at the close
+    EXPECT_TRUE(SameBytes(dir.Read(target), ""));
   }
 }
 
@@ -385,6 +418,7 @@ const std::string kOldOutput(1000, 'x');
 // reads; the memory of the level texts refused (ENOMEM, "calloc 2"), which has the listing
 // written element by element, before its writes and the input's close.
 TEST(EndToEnd, EverySystemCallUnderEveryFault) {
+  if (const std::string why = WhyNoFaults(); !why.empty()) GTEST_SKIP() << why;
   // What the program finds when it starts.
   enum Setup { kPlain, kOld, kInputClosed, kInputAndOutputClosed };
   // How a run ends: with status 0 and the whole listing, unless it stops with `status` at `site`
@@ -616,53 +650,73 @@ std::uint64_t AddressSpaceToRun(const std::string& input) {
   return runs;
 }
 
-// Under an address-space limit that leaves the program what it needs and some room beside, the
-// tables fit but the level texts' memory, several times that room, cannot be had: the listing is
-// written element by element, exact up to a file-size limit that ends the run, which then stops
-// at an element's check rather than at the check after a batch of level texts.
-TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
+// A shape whose level texts cannot be had under an address-space limit that leaves the program
+// what it needs and some room beside (their memory is several times that room), the limit, and
+// the first 128 KiB of its listing, from level texts.
+struct TextsBeyondMemory {
+  std::string input;
+  std::uint64_t limit = 0;
+  std::string listing;
+};
+
+void FindTextsBeyondMemory(TextsBeyondMemory* shape) {
   // What a run needs without level texts (one partition, K = N, is written by element), with
   // tables about as large as those of the shapes below (the margin covers the difference).
   const std::uint64_t needed = AddressSpaceToRun("4000 4000");
-  const std::uint64_t limit = needed + std::max<std::uint64_t>(4u << 20, needed / 4);
+  shape->limit = needed + std::max<std::uint64_t>(4u << 20, needed / 4);
   // The fewest elements into one block fewer whose texts take three times the limit, by the
   // formula of doc/design.md: (N + 1) x (P + 100) bytes for partitions of P bytes.
   std::int64_t n = 100;
   auto texts = [](std::int64_t m) {
     return static_cast<std::uint64_t>(m + 1) * (PartitionBytes(m, m - 1) + 100);
   };
-  while (n < 4000 && texts(n) < 3 * limit) n += 100;
-  ASSERT_GE(texts(n), 3 * limit) << "the program needs " << needed
-                                 << " bytes of address space: too many for this test";
-  const std::string input = std::to_string(n) + " " + std::to_string(n - 1);
-  SCOPED_TRACE(input + ", address space " + std::to_string(limit) + " bytes");
-
-  // The listing's first 128 KiB, from level texts.
+  while (n < 4000 && texts(n) < 3 * shape->limit) n += 100;
+  ASSERT_GE(texts(n), 3 * shape->limit)
+      << "the program needs " << needed << " bytes of address space: too many for this test";
+  shape->input = std::to_string(n) + " " + std::to_string(n - 1);
   ScratchDir with_texts;
-  with_texts.Write(kIn, input);
+  with_texts.Write(kIn, shape->input);
   RunResult texts_run = RunIn(with_texts, {}, FileSizeLimit(2 * 65536));
   ASSERT_TRUE(IsStop(texts_run, 27, CheckSite::kWriteBatch));
-  const std::string listing = with_texts.Read(kOut);
+  shape->listing = with_texts.Read(kOut);
+}
+
+// Without the memory of its level texts, the listing is written element by element, exact up to
+// a file-size limit that ends the run, which then stops at an element's check rather than at the
+// check after a batch of level texts.
+TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
+  TextsBeyondMemory shape;
+  FindTextsBeyondMemory(&shape);
+  if (HasFatalFailure()) return;
+  SCOPED_TRACE(shape.input + ", address space " + std::to_string(shape.limit) + " bytes");
   ScratchDir dir;
-  dir.Write(kIn, input);
-  const ChildSetup memory = AddressSpaceLimit(static_cast<rlim_t>(limit));
+  dir.Write(kIn, shape.input);
+  const ChildSetup memory = AddressSpaceLimit(static_cast<rlim_t>(shape.limit));
   const ChildSetup size = FileSizeLimit(65536);
   RunResult run = RunIn(dir, {}, [&memory, &size] {
     memory();
     size();
   });
   // The write refused at the limit is that of the buffer after it.
-  EXPECT_TRUE(IsStop(run, 27, ElementCheckAt(listing, 65536 + 128)))
+  EXPECT_TRUE(IsStop(run, 27, ElementCheckAt(shape.listing, 65536 + 128)))
       << "the level texts' memory was had after all?";
-  EXPECT_TRUE(SameBytes(dir.Read(kOut), listing.substr(0, 65536)));
+  EXPECT_TRUE(SameBytes(dir.Read(kOut), shape.listing.substr(0, 65536)));
+}
 
-  // The refused memory leaves its error number behind: a write that then fails without one
-  // must still stop with the code of an I/O error.
+// The refused memory of the level texts leaves its error number behind: a write that then fails
+// without one must still stop with the code of an I/O error.
+TEST(EndToEnd, LevelTextsRefusedLeaveNoErrorNumberForAWrite) {
+  if (const std::string why = WhyNoFaults(); !why.empty()) GTEST_SKIP() << why;
+  TextsBeyondMemory shape;
+  FindTextsBeyondMemory(&shape);
+  if (HasFatalFailure()) return;
+  SCOPED_TRACE(shape.input + ", address space " + std::to_string(shape.limit) + " bytes");
   ScratchDir stale;
-  stale.Write(kIn, input);
-  run = RunWithFaults(stale, "write 3 -1 -", memory);
-  EXPECT_TRUE(IsStop(run, 5, ElementCheckAt(listing, 3 * 128)));
-  EXPECT_TRUE(SameBytes(stale.Read(kOut), listing.substr(0, 2 * 128)));
+  stale.Write(kIn, shape.input);
+  RunResult run =
+      RunWithFaults(stale, "write 3 -1 -", AddressSpaceLimit(static_cast<rlim_t>(shape.limit)));
+  EXPECT_TRUE(IsStop(run, 5, ElementCheckAt(shape.listing, 3 * 128)));
+  EXPECT_TRUE(SameBytes(stale.Read(kOut), shape.listing.substr(0, 2 * 128)));
 }
 
 #endif  // neither sanitized nor emulated

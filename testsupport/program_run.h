@@ -52,6 +52,11 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
                      const std::vector<std::string>& environment = {},
                      const RunBounds& bounds = {});
 
+// True when `program` is an ELF executable that names a program interpreter (the dynamic
+// loader), which alone takes LD_PRELOAD: a statically linked program gets no preloaded library.
+// POSIX only.
+bool IsLinkedDynamically(const std::string& program);
+
 }  // namespace partitions
 
 #endif  // TESTSUPPORT_PROGRAM_RUN_H_

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 extern char** environ;
@@ -168,6 +170,35 @@ RunResult RunProgram(const std::string& program, const std::string& dir,
   result.status = result.exited ? WEXITSTATUS(wait_status) : WTERMSIG(wait_status);
   if (!result.exited && result.status == SIGALRM) result.timed_out = true;
   return result;
+}
+
+bool IsLinkedDynamically(const std::string& program) {
+  std::ifstream file(program, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
+  if (bytes.size() < 64 || bytes[0] != 0x7f || bytes[1] != 'E' || bytes[2] != 'L' ||
+      bytes[3] != 'F') {
+    return false;
+  }
+  const bool wide = bytes[4] == 2;     // 64-bit, else 32-bit
+  const bool big_end = bytes[5] == 2;  // the byte order of every field
+  // The field of `size` bytes at `at`; 0 past the end of the file.
+  auto field = [&](std::uint64_t at, std::uint64_t size) -> std::uint64_t {
+    std::uint64_t value = 0;
+    if (at + size > bytes.size()) return 0;
+    for (std::uint64_t i = 0; i < size; ++i)
+      value = value << 8 | bytes[at + (big_end ? i : size - 1 - i)];
+    return value;
+  };
+  const std::uint64_t headers = wide ? field(0x20, 8) : field(0x1c, 4);
+  const std::uint64_t header_size = wide ? field(0x36, 2) : field(0x2a, 2);
+  const std::uint64_t count = wide ? field(0x38, 2) : field(0x2c, 2);
+  constexpr std::uint64_t kProgramInterpreter = 3;  // PT_INTERP
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint64_t at = headers + i * header_size;
+    if (field(at, 4) == kProgramInterpreter) return true;
+  }
+  return false;
 }
 
 long CurrentProcessId() { return static_cast<long>(getpid()); }
