@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -122,7 +123,7 @@ TEST(EndToEnd, UnopenableInputLeavesTheOutputAlone) {
   } kCases[] = {
       {"missing", nullptr, 2},
       {"dangling link", "nowhere", 2},
-      {"link that loops", kIn, 40},
+      {"link that loops", kIn, ELOOP},  // 40 on Linux, 62 on macOS and FreeBSD
   };
   for (const auto& c : kCases) {
     for (bool old_output : {false, true}) {
@@ -236,8 +237,9 @@ TEST(EndToEnd, ExistingOutputWhoseFirstWriteIsRefusedIsLeftEmpty) {
 }
 
 // A character device gets every statement at once, so the failure is caught in the search, at
-// the first element, not when the file is closed.
+// the first element, not when the file is closed. Linux's /dev/full refuses every write.
 TEST(EndToEnd, FullDeviceFailsAsSoonAsAnythingIsWritten) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   ScratchDir dir;
   std::filesystem::create_symlink("/dev/full", dir.File(kOut));
   dir.Write(kIn, "3 2");
