@@ -637,6 +637,16 @@ ChildSetup AddressSpaceLimit(rlim_t bytes) {
   };
 }
 
+// Why an address-space limit does not bind the program here, or "" when it does: tables of 16 MB
+// (two million elements in one block, a listing of 15 MB) cannot be had in 8 MiB, unless the
+// system keeps no such limit (macOS takes RLIMIT_AS and holds no one to it).
+std::string WhyNoAddressSpaceLimit() {
+  ScratchDir dir;
+  dir.Write(kIn, "2000000 1");
+  if (RunIn(dir, {}, AddressSpaceLimit(rlim_t{8} << 20)).status != 0) return "";
+  return "the system does not hold the program to an address-space limit (RLIMIT_AS)";
+}
+
 // The least address space, to 64 KiB, under which the program runs `input` to its normal end:
 // the loader, the C library and the tables all count, and differ from build to build.
 std::uint64_t AddressSpaceToRun(const std::string& input) {
@@ -687,6 +697,7 @@ void FindTextsBeyondMemory(TextsBeyondMemory* shape) {
 // a file-size limit that ends the run, which then stops at an element's check rather than at the
 // check after a batch of level texts.
 TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
+  if (const std::string why = WhyNoAddressSpaceLimit(); !why.empty()) GTEST_SKIP() << why;
   TextsBeyondMemory shape;
   FindTextsBeyondMemory(&shape);
   if (HasFatalFailure()) return;
@@ -709,6 +720,7 @@ TEST(EndToEnd, LevelTextsWithoutTheirMemoryAreWrittenByElement) {
 // without one must still stop with the code of an I/O error.
 TEST(EndToEnd, LevelTextsRefusedLeaveNoErrorNumberForAWrite) {
   if (const std::string why = WhyNoFaults(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = WhyNoAddressSpaceLimit(); !why.empty()) GTEST_SKIP() << why;
   TextsBeyondMemory shape;
   FindTextsBeyondMemory(&shape);
   if (HasFatalFailure()) return;
