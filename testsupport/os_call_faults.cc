@@ -148,9 +148,15 @@ void LogApplied(const Fault& fault) {
   errno = saved;
 }
 
+// True while a call is passed on to the next library's function: a library preloaded after this
+// one (fakeroot's) may make it again by another of its names (fstat64 as __fxstat64), and that is
+// the same call, which neither counts nor fails again.
+thread_local bool passing_on = false;
+
 // The fault for this call (on descriptor `fd`, or opening `name`), or null when it is passed on;
 // errno is then set as the fault says. Every fault counts the calls that concern it.
 const Fault* Fails(Call kind, long fd, const char* name = nullptr) {
+  if (passing_on) return nullptr;
   Faults& faults = TheFaults();
   const Fault* applied = nullptr;
   for (int i = 0; i < faults.count; ++i) {
@@ -169,6 +175,15 @@ const Fault* Fails(Call kind, long fd, const char* name = nullptr) {
 template <typename Function>
 Function Next(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// Makes the call through the next library's function `name` (passing_on).
+template <typename Function, typename... Arguments>
+int PassOn(const char* name, Arguments... arguments) {
+  passing_on = true;
+  const int result = Next<Function>(name)(arguments...);
+  passing_on = false;
+  return result;
 }
 
 int OpenFile(const char* name, int flags, mode_t mode) {
@@ -244,12 +259,12 @@ int close(int fd) {
 
 int fstat(int fd, struct stat* info) {
   if (const Fault* fault = Fails(kFstat, fd)) return static_cast<int>(fault->result);
-  return Next<int (*)(int, struct stat*)>("fstat")(fd, info);
+  return PassOn<int (*)(int, struct stat*)>("fstat", fd, info);
 }
 
 int ftruncate(int fd, off_t length) {
   if (const Fault* fault = Fails(kFtruncate, fd)) return static_cast<int>(fault->result);
-  return Next<int (*)(int, off_t)>("ftruncate")(fd, length);
+  return PassOn<int (*)(int, off_t)>("ftruncate", fd, length);
 }
 
 // Every calloc counts (the program's memory is two of them: its tables, then its texts); a
@@ -279,22 +294,22 @@ int __open64_2(const char* name, int flags) { return OpenFile(name, flags | O_LA
 
 int fstat64(int fd, struct stat64* info) {
   if (const Fault* fault = Fails(kFstat, fd)) return static_cast<int>(fault->result);
-  return Next<int (*)(int, struct stat64*)>("fstat64")(fd, info);
+  return PassOn<int (*)(int, struct stat64*)>("fstat64", fd, info);
 }
 
 int __fxstat(int version, int fd, struct stat* info) {
   if (const Fault* fault = Fails(kFstat, fd)) return static_cast<int>(fault->result);
-  return Next<int (*)(int, int, struct stat*)>("__fxstat")(version, fd, info);
+  return PassOn<int (*)(int, int, struct stat*)>("__fxstat", version, fd, info);
 }
 
 int __fxstat64(int version, int fd, struct stat64* info) {
   if (const Fault* fault = Fails(kFstat, fd)) return static_cast<int>(fault->result);
-  return Next<int (*)(int, int, struct stat64*)>("__fxstat64")(version, fd, info);
+  return PassOn<int (*)(int, int, struct stat64*)>("__fxstat64", version, fd, info);
 }
 
 int ftruncate64(int fd, off64_t length) {
   if (const Fault* fault = Fails(kFtruncate, fd)) return static_cast<int>(fault->result);
-  return Next<int (*)(int, off64_t)>("ftruncate64")(fd, length);
+  return PassOn<int (*)(int, off64_t)>("ftruncate64", fd, length);
 }
 
 #endif  // __GLIBC__
