@@ -183,11 +183,13 @@ bool IsLinkedDynamically(const std::string& program) {
   const bool wide = bytes[4] == 2;     // 64-bit, else 32-bit
   const bool big_end = bytes[5] == 2;  // the byte order of every field
   // The field of `size` bytes at `at`; 0 past the end of the file.
-  auto field = [&](std::uint64_t at, std::uint64_t size) -> std::uint64_t {
+  auto field = [&](std::uint64_t at, std::size_t size) -> std::uint64_t {
+    if (at > bytes.size() || size > bytes.size() - at) return 0;
+    const auto start = static_cast<std::size_t>(at);
     std::uint64_t value = 0;
-    if (at + size > bytes.size()) return 0;
-    for (std::uint64_t i = 0; i < size; ++i)
-      value = value << 8 | bytes[at + (big_end ? i : size - 1 - i)];
+    for (std::size_t i = 0; i < size; ++i) {
+      value = value << 8 | bytes[start + (big_end ? i : size - 1 - i)];
+    }
     return value;
   };
   const std::uint64_t headers = wide ? field(0x20, 8) : field(0x1c, 4);
