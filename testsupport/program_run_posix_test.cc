@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,6 +62,54 @@ TEST(ProgramRun, AddedEnvironmentReplacesButExtendsThePreload) {
     std::sort(got.begin(), got.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(got, expected);
+  }
+}
+
+// An ELF file's header and program headers, as bytes: 64-bit or 32-bit, in either byte order,
+// with one program header of each of `types` (3 the interpreter, 1 a loaded segment).
+std::string ElfImage(bool wide, bool big_end, const std::vector<std::uint32_t>& types) {
+  const std::size_t header = wide ? 64 : 52;
+  const std::size_t entry = wide ? 56 : 32;
+  std::string image(header + entry * types.size(), '\0');
+  auto put = [&](std::size_t at, std::uint64_t value, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+      image[at + (big_end ? size - 1 - i : i)] = static_cast<char>(value >> (8 * i) & 0xff);
+    }
+  };
+  image.replace(0, 4,
+                "\x7f"
+                "ELF");
+  image[4] = wide ? 2 : 1;
+  image[5] = big_end ? 2 : 1;
+  put(wide ? 0x20 : 0x1c, header, wide ? 8 : 4);  // where the program headers start
+  put(wide ? 0x36 : 0x2a, entry, 2);
+  put(wide ? 0x38 : 0x2c, types.size(), 2);
+  for (std::size_t i = 0; i < types.size(); ++i) put(header + i * entry, types[i], 4);
+  return image;
+}
+
+// A program takes a preloaded library only when its headers name an interpreter, whatever its
+// word size and byte order; what is no ELF program, or is cut short, takes none.
+TEST(ProgramRun, ADynamicallyLinkedProgramIsToldByItsInterpreter) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool dynamic;
+  } kCases[] = {
+      {"64-bit, little-endian, interpreter after a segment", ElfImage(true, false, {1, 3}), true},
+      {"64-bit, big-endian, interpreter", ElfImage(true, true, {3}), true},
+      {"32-bit, little-endian, interpreter", ElfImage(false, false, {1, 3}), true},
+      {"32-bit, big-endian, interpreter", ElfImage(false, true, {3, 1}), true},
+      {"64-bit, segments alone (static)", ElfImage(true, false, {1, 1}), false},
+      {"32-bit, big-endian, segments alone", ElfImage(false, true, {1}), false},
+      {"cut inside its program header", ElfImage(true, false, {3}).substr(0, 66), false},
+      {"a script", "#!/bin/sh\n" + std::string(100, ' '), false},
+  };
+  ScratchDir dir;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("program", c.bytes);
+    EXPECT_EQ(IsLinkedDynamically(dir.File("program")), c.dynamic);
   }
 }
 
