@@ -177,9 +177,11 @@ Function Next(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-// Makes the call through the next library's function `name` (passing_on).
+// A call of `kind` on descriptor `fd` that fails as its fault says, or else is made with
+// `arguments` through the next library's function `name` (passing_on).
 template <typename Function, typename... Arguments>
-int PassOn(const char* name, Arguments... arguments) {
+int FailOrPassOn(Call kind, int fd, const char* name, Arguments... arguments) {
+  if (const Fault* fault = Fails(kind, fd)) return static_cast<int>(fault->result);
   passing_on = true;
   const int result = Next<Function>(name)(arguments...);
   passing_on = false;
@@ -258,13 +260,11 @@ int close(int fd) {
 }
 
 int fstat(int fd, struct stat* info) {
-  if (const Fault* fault = Fails(kFstat, fd)) return static_cast<int>(fault->result);
-  return PassOn<int (*)(int, struct stat*)>("fstat", fd, info);
+  return FailOrPassOn<int (*)(int, struct stat*)>(kFstat, fd, "fstat", fd, info);
 }
 
 int ftruncate(int fd, off_t length) {
-  if (const Fault* fault = Fails(kFtruncate, fd)) return static_cast<int>(fault->result);
-  return PassOn<int (*)(int, off_t)>("ftruncate", fd, length);
+  return FailOrPassOn<int (*)(int, off_t)>(kFtruncate, fd, "ftruncate", fd, length);
 }
 
 // Every calloc counts (the program's memory is two of them: its tables, then its texts); a
@@ -293,23 +293,20 @@ int __open_2(const char* name, int flags) { return OpenFile(name, flags, 0); }
 int __open64_2(const char* name, int flags) { return OpenFile(name, flags | O_LARGEFILE, 0); }
 
 int fstat64(int fd, struct stat64* info) {
-  if (const Fault* fault = Fails(kFstat, fd)) return static_cast<int>(fault->result);
-  return PassOn<int (*)(int, struct stat64*)>("fstat64", fd, info);
+  return FailOrPassOn<int (*)(int, struct stat64*)>(kFstat, fd, "fstat64", fd, info);
 }
 
 int __fxstat(int version, int fd, struct stat* info) {
-  if (const Fault* fault = Fails(kFstat, fd)) return static_cast<int>(fault->result);
-  return PassOn<int (*)(int, int, struct stat*)>("__fxstat", version, fd, info);
+  return FailOrPassOn<int (*)(int, int, struct stat*)>(kFstat, fd, "__fxstat", version, fd, info);
 }
 
 int __fxstat64(int version, int fd, struct stat64* info) {
-  if (const Fault* fault = Fails(kFstat, fd)) return static_cast<int>(fault->result);
-  return PassOn<int (*)(int, int, struct stat64*)>("__fxstat64", version, fd, info);
+  return FailOrPassOn<int (*)(int, int, struct stat64*)>(kFstat, fd, "__fxstat64", version, fd,
+                                                         info);
 }
 
 int ftruncate64(int fd, off64_t length) {
-  if (const Fault* fault = Fails(kFtruncate, fd)) return static_cast<int>(fault->result);
-  return PassOn<int (*)(int, off64_t)>("ftruncate64", fd, length);
+  return FailOrPassOn<int (*)(int, off64_t)>(kFtruncate, fd, "ftruncate64", fd, length);
 }
 
 #endif  // __GLIBC__
