@@ -26,26 +26,27 @@ set(CMAKE_SYSTEM_PROCESSOR ${zig_arch})
 
 get_filename_component(zig_dir "${PARTITIONS_ZIG}" DIRECTORY)
 set(wrappers ${zig_dir}/wrappers/${PARTITIONS_ZIG_TARGET})
-# Writes the script `name` of the wrappers' folder, which runs Zig with `words` and the
-# arguments it is given, but for -Wl,-v: CMake asks a macOS linker for its version so, to learn
-# the compiler's ABI, and Zig's linker refuses the option.
-function(zig_wrapper name words)
-  set(script "#!/bin/sh\nfor arg do shift; [ \"$arg\" = -Wl,-v ] || set -- \"$@\" \"$arg\"; done\n")
-  string(APPEND script "ZIG_GLOBAL_CACHE_DIR='${zig_dir}/cache' ZIG_LOCAL_CACHE_DIR='${zig_dir}/cache' \\\n")
-  string(APPEND script "  exec '${PARTITIONS_ZIG}' ${words} \"$@\"\n")
-  file(WRITE ${wrappers}/new/${name} "${script}")
+# Writes the program `name`, a shell script of `text`, into the wrappers' folder.
+function(zig_script name text)
+  file(WRITE ${wrappers}/new/${name} "#!/bin/sh\n${text}")
   file(COPY ${wrappers}/new/${name} DESTINATION ${wrappers}
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                         WORLD_READ WORLD_EXECUTE)
+endfunction()
+# Writes the program `name`, which runs Zig with `words` and the arguments it is given, but for
+# -Wl,-v: CMake asks a macOS linker for its version so, to learn the compiler's ABI, and Zig's
+# linker refuses the option.
+function(zig_wrapper name words)
+  zig_script(${name} "for arg do shift; [ \"$arg\" = -Wl,-v ] || set -- \"$@\" \"$arg\"; done
+ZIG_GLOBAL_CACHE_DIR='${zig_dir}/cache' ZIG_LOCAL_CACHE_DIR='${zig_dir}/cache' \\
+  exec '${PARTITIONS_ZIG}' ${words} \"$@\"
+")
 endfunction()
 zig_wrapper(cc "cc -target ${PARTITIONS_ZIG_TARGET}")
 zig_wrapper(c++ "c++ -target ${PARTITIONS_ZIG_TARGET}")
 zig_wrapper(ar "ar")
 # Zig's archiver writes the index itself, and its linker sets the names install_name_tool would.
-file(WRITE ${wrappers}/new/nothing "#!/bin/sh\nexit 0\n")
-file(COPY ${wrappers}/new/nothing DESTINATION ${wrappers}
-     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
-                      WORLD_EXECUTE)
+zig_script(nothing "exit 0\n")
 
 set(CMAKE_C_COMPILER ${wrappers}/cc)
 set(CMAKE_CXX_COMPILER ${wrappers}/c++)
