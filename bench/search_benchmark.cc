@@ -32,13 +32,8 @@ void Search(benchmark::State& state, ListingWrites writes) {
       benchmark::Counter::kIsRate);
 }
 
-// As the program writes to a file: from level texts, the last two elements' copies of a fixed
-// size chosen for the shape.
-void BM_FixedCopies(benchmark::State& state) { Search(state, ListingWrites::kFromLevelTexts); }
-// The same with copies of any size there too: what the fixed size buys is the difference.
-void BM_AnySizeCopies(benchmark::State& state) {
-  Search(state, ListingWrites::kFromLevelTextsCopyingAnySize);
-}
+// As the program writes to a file: from level texts.
+void BM_FromLevelTexts(benchmark::State& state) { Search(state, ListingWrites::kFromLevelTexts); }
 // Element by element, as on a character device.
 void BM_ByElement(benchmark::State& state) { Search(state, ListingWrites::kByElement); }
 
@@ -50,8 +45,7 @@ void ReferenceShapes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_FixedCopies)->Apply(ReferenceShapes);
-BENCHMARK(BM_AnySizeCopies)->Apply(ReferenceShapes);
+BENCHMARK(BM_FromLevelTexts)->Apply(ReferenceShapes);
 BENCHMARK(BM_ByElement)->Apply(ReferenceShapes);
 
 }  // namespace

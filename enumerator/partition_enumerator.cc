@@ -199,8 +199,8 @@ void EndBatch() {
 }
 
 // The batch has room for `bytes` more (at most kMaxDirectWrite), or is handed over and a new one
-// started. Inline, as the search asks before each run of partitions it writes.
-[[gnu::always_inline]] inline void MakeRoom(std::ptrdiff_t bytes) {
+// started. The search asks before each run of partitions it writes.
+inline void MakeRoom(std::ptrdiff_t bytes) {
   assert(bytes <= kMaxDirectWrite);
   if (Batch.end - Batch.out < bytes) [[unlikely]]
     NextBatch();
@@ -211,11 +211,11 @@ void EndBatch() {
   for (;;) {
     const std::ptrdiff_t room = Batch.end - Batch.out;
     if (bytes <= room) {
-      CopyText<0>(Batch.out, from, bytes);
+      CopyText(Batch.out, from, bytes);
       Batch.out += bytes;
       return;
     }
-    CopyText<0>(Batch.out, from, room);
+    CopyText(Batch.out, from, room);
     from += room;
     bytes -= room;
     Batch.out += room;
@@ -223,10 +223,10 @@ void EndBatch() {
   }
 }
 
-// PutTextAcross, with the common case, a text that fits, inline.
-[[gnu::always_inline]] inline void PutText(const char8_t* from, std::ptrdiff_t bytes) {
+// PutTextAcross, with the common case, a text that fits, here.
+inline void PutText(const char8_t* from, std::ptrdiff_t bytes) {
   if (bytes <= Batch.end - Batch.out) [[likely]] {
-    CopyText<0>(Batch.out, from, bytes);
+    CopyText(Batch.out, from, bytes);
     Batch.out += bytes;
     return;
   }
@@ -238,12 +238,9 @@ void EndBatch() {
 // where line `row` starts in the base (0 for row 1), and moves on to where line `last` starts.
 // Returns the end of the text. The numbers the loop reads more than once are in locals, which
 // the stores into the channel's buffer cannot change, so the compiler keeps them in registers.
-template <int Units>
-[[gnu::always_inline]] inline char8_t* InsertAtLineEnds(char8_t* out, const char8_t* base,
-                                                        std::ptrdiff_t length,
-                                                        const ElementText& element,
-                                                        std::int64_t row, std::int64_t last,
-                                                        std::ptrdiff_t& line_start) {
+inline char8_t* InsertAtLineEnds(char8_t* out, const char8_t* base, std::ptrdiff_t length,
+                                 const ElementText& element, std::int64_t row, std::int64_t last,
+                                 std::ptrdiff_t& line_start) {
   const std::int32_t* line_length = Texts.line_length;
   const std::ptrdiff_t inserted = element.length;
   const std::ptrdiff_t size = length + inserted;
@@ -251,7 +248,7 @@ template <int Units>
   std::ptrdiff_t line = line_start;
   for (; row < last; ++row) {
     const std::ptrdiff_t at = LineEndOf(line, line_length[row]);
-    InsertText<Units>(out, base, length, at, text, inserted);
+    InsertText(out, base, length, at, text, inserted);
     out += size;
     line = LineAfter(at);
   }
@@ -260,70 +257,64 @@ template <int Units>
 }
 
 // All the partitions that n's joins complete, lines 1 .. k in turn, into the batch.
-template <int Units>
-[[gnu::always_inline]] inline void WriteJoinsOfLast(const char8_t* base, std::ptrdiff_t length,
-                                                    const ElementText& text, std::int64_t k) {
+inline void WriteJoinsOfLast(const char8_t* base, std::ptrdiff_t length, const ElementText& text,
+                             std::int64_t k) {
   const std::ptrdiff_t size = length + text.length;
-  std::ptrdiff_t line = 0;  // where the next line starts in the base
-  if constexpr (Units == 0) {
-    if (size > kMaxDirectWrite) {  // each partition spans batches: its parts in turn
-      for (std::int64_t row = 1; row <= k; ++row) {
-        const std::ptrdiff_t at = LineEndOf(line, Texts.line_length[row]);
-        PutText(base, at);
-        PutText(text.text, text.length);
-        PutText(base + at, length - at);
-        line = LineAfter(at);
-      }
-      return;
+  std::ptrdiff_t line = 0;                    // where the next line starts in the base
+  if (size > kMaxDirectWrite) [[unlikely]] {  // each partition spans batches: its parts in turn
+    for (std::int64_t row = 1; row <= k; ++row) {
+      const std::ptrdiff_t at = LineEndOf(line, Texts.line_length[row]);
+      PutText(base, at);
+      PutText(text.text, text.length);
+      PutText(base + at, length - at);
+      line = LineAfter(at);
     }
+    return;
   }
   if (k * size <= kMaxDirectWrite) {  // all in one batch: one look for room
     MakeRoom(static_cast<std::ptrdiff_t>(k * size));
-    Batch.out = InsertAtLineEnds<Units>(Batch.out, base, length, text, 1, k + 1, line);
+    Batch.out = InsertAtLineEnds(Batch.out, base, length, text, 1, k + 1, line);
     return;
   }
   for (std::int64_t row = 1; row <= k; ++row) {
     MakeRoom(size);
-    Batch.out = InsertAtLineEnds<Units>(Batch.out, base, length, text, row, row + 1, line);
+    Batch.out = InsertAtLineEnds(Batch.out, base, length, text, row, row + 1, line);
   }
 }
 
 // From level texts: the blocks are kept as the partial partition's text for every level (see
 // partition_text.h), and the lines' lengths to find where a line ends. Every partition goes into
-// a batch, one check after each batch. The last two elements are placed
-// in one step, from level n - 2; their copies are of fixed size, Units as for CopyText, chosen
-// once for the shape.
-template <int Units>
+// a batch, one check after each batch. The last two elements are placed in one step, from level
+// n - 2.
 struct FromLevelTexts {
   static constexpr bool kPlacesLastTwo = true;
   // The new line goes last, before the closing CR LF: x's text with its own CR LF.
-  [[gnu::always_inline]] static void Open(std::int64_t row, std::int64_t x) {
+  static void Open(std::int64_t row, std::int64_t x) {
     const ElementText& text = Texts.element[x];
     const std::ptrdiff_t length = Texts.level_length[x - 1];
     const std::ptrdiff_t line = text.length + kLineEndBytes;  // x's text and its own CR LF
-    InsertText<0>(Texts.Level(x), Texts.Level(x - 1), length, length - kLineEndBytes, text, line);
+    InsertText(Texts.Level(x), Texts.Level(x - 1), length, length - kLineEndBytes, text, line);
     Texts.level_length[x] = static_cast<std::int32_t>(length + line);
     Texts.line_length[row] = text.length;
   }
-  [[gnu::always_inline]] static void Join(std::int64_t row, std::int64_t x) {
+  static void Join(std::int64_t row, std::int64_t x) {
     const ElementText& text = Texts.element[x];
     const std::ptrdiff_t length = Texts.level_length[x - 1];
     const std::ptrdiff_t at = InsertionPointOfJoin(row, x);
-    InsertText<0>(Texts.Level(x), Texts.Level(x - 1), length, at, text, text.length);
+    InsertText(Texts.Level(x), Texts.Level(x - 1), length, at, text, text.length);
     Texts.level_length[x] = static_cast<std::int32_t>(length + text.length);
     Texts.level_insertion[x] = static_cast<std::int32_t>(at);
     Texts.line_length[row] += text.length;
   }
-  [[gnu::always_inline]] static void Leave(std::int64_t row, std::int64_t x) {
+  static void Leave(std::int64_t row, std::int64_t x) {
     Texts.line_length[row] -= Texts.element[x].length;
   }
   // The partition of all n elements, level n.
-  [[gnu::always_inline]] static void Write(std::int64_t n, std::int64_t) {
+  static void Write(std::int64_t n, std::int64_t) {
     PutText(Texts.Level(n), Texts.level_length[n]);
   }
   // Every move of n - 1, each followed by every move of n, as the search loop would make them.
-  [[gnu::always_inline]] static void PlaceLastTwo(std::int64_t opened, std::int64_t n,
-                                                  std::int64_t k) {
+  static void PlaceLastTwo(std::int64_t opened, std::int64_t n, std::int64_t k) {
     const std::int64_t x = n - 1;
     if (OpensBlock(opened, k)) {
       Open(opened + 1, x);
@@ -340,7 +331,7 @@ struct FromLevelTexts {
     std::ptrdiff_t line = 0;  // where line `row` starts in the base
     for (std::int64_t row = 1; row <= opened; ++row) {
       const std::ptrdiff_t at = LineEndOf(line, Texts.line_length[row]);
-      InsertText<Units>(level, base, base_length, at, text, text.length);
+      InsertText(level, base, base_length, at, text, text.length);
       Texts.line_length[row] += text.length;
       PlaceLast(opened, n, k);
       Texts.line_length[row] -= text.length;
@@ -352,8 +343,7 @@ struct FromLevelTexts {
   // Where line `row`'s elements end in level x - 1, for a join of x: the search joins x to rows
   // 1, 2, ... in turn, each after the join before has been left, so line `row` ends one CR LF
   // and its own elements after the place where x was put in last.
-  [[gnu::always_inline]] static std::ptrdiff_t InsertionPointOfJoin(std::int64_t row,
-                                                                    std::int64_t x) {
+  static std::ptrdiff_t InsertionPointOfJoin(std::int64_t row, std::int64_t x) {
     const std::ptrdiff_t line = row == 1 ? 0 : LineAfter(Texts.level_insertion[x]);
     const std::ptrdiff_t at = LineEndOf(line, Texts.line_length[row]);
     assert(at == LineEnd(row));
@@ -365,10 +355,8 @@ struct FromLevelTexts {
     for (std::int64_t r = 1; r < row; ++r) line = LineAfter(LineEndOf(line, Texts.line_length[r]));
     return LineEndOf(line, Texts.line_length[row]);
   }
-  // Every move of n from level n - 1: the partitions are written. Inline, since most of the
-  // search's steps are these.
-  [[gnu::always_inline]] static void PlaceLast(std::int64_t opened, std::int64_t n,
-                                               std::int64_t k) {
+  // Every move of n from level n - 1: the partitions are written.
+  static void PlaceLast(std::int64_t opened, std::int64_t n, std::int64_t k) {
     if (OpensBlock(opened, k)) {
       // The rule leaves n no join here, so it opens the last block.
       assert(opened == k - 1 && !MayJoin(n, opened, n, k));
@@ -377,33 +365,14 @@ struct FromLevelTexts {
       return;
     }
     assert(MayJoin(n, opened, n, k));
-    WriteJoinsOfLast<Units>(Texts.Level(n - 1), Texts.level_length[n - 1], Texts.element[n], k);
+    WriteJoinsOfLast(Texts.Level(n - 1), Texts.level_length[n - 1], Texts.element[n], k);
   }
 };
 
-// The search from level texts with the copy size of the shape's longest level n - 1, or with
-// copies of any size when `fixed_copies` is false.
-void SearchFromLevelTexts(std::int64_t n, std::int64_t k, bool fixed_copies) {
-  const auto longest = static_cast<std::ptrdiff_t>(Texts.partition_bytes - Texts.element[n].length);
+// The search from level texts, its partitions in batches.
+void SearchFromLevelTexts(std::int64_t n, std::int64_t k) {
   StartBatch();
-  switch (fixed_copies ? CopyUnitsFor(longest) : 0) {
-    case 1:
-      Search<FromLevelTexts<1>>(n, k);
-      break;
-    case 2:
-      Search<FromLevelTexts<2>>(n, k);
-      break;
-    case 3:
-      Search<FromLevelTexts<3>>(n, k);
-      break;
-    case 4:
-      Search<FromLevelTexts<4>>(n, k);
-      break;
-    default:
-      Search<FromLevelTexts<0>>(n, k);
-      break;
-  }
-  static_assert(kMaxCopyUnits == 4);
+  Search<FromLevelTexts>(n, k);
   EndBatch();
 }
 
@@ -432,7 +401,7 @@ void PlaceElementWriting(ListingWrites writes, [[maybe_unused]] std::int32_t x,
   // be had: the bytes are the same either way.
   if (writes != ListingWrites::kByElement && LevelTextsFit(n, k) && ReservePartitionTexts(n, k)) {
     if (taken != nullptr) *taken = writes;
-    SearchFromLevelTexts(n, k, writes == ListingWrites::kFromLevelTexts);
+    SearchFromLevelTexts(n, k);
   } else {
     if (taken != nullptr) *taken = ListingWrites::kByElement;
     Search<ByElement>(n, k);

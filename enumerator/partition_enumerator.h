@@ -53,12 +53,9 @@ void PlaceElement(std::int32_t x, std::int32_t open, std::int32_t n, std::int32_
 // through WriteInteger and WriteChar and a check after each, as a character device must get them.
 // From level texts: the text of the partial partition is kept for every level of the search, and
 // the partitions that differ only in where the last element goes are copied straight into the
-// channel in batches of up to kMaxDirectWrite bytes, one check after each; the last two
-// elements' copies are of one fixed size chosen for the shape (partition_text.h). From level texts
-// with copies of any size: the same, with the general copies there too, so that a benchmark can
-// weigh the fixed size. All three give the same bytes in the same writes to a file, and the same
-// file when a write fails.
-enum class ListingWrites { kByElement, kFromLevelTexts, kFromLevelTextsCopyingAnySize };
+// channel in batches of up to kMaxDirectWrite bytes, one check after each. Both give the same
+// bytes in the same writes to a file, and the same file when a write fails.
+enum class ListingWrites { kByElement, kFromLevelTexts };
 
 // True when level texts write the partitions of n into k: 1 < k < n (more than one partition),
 // and the texts fit in their memory (partition_text.h).

@@ -127,8 +127,6 @@ SearchRun ExpectLevelTextsWriteAsElements(
     ListingWrites texts_taken = ListingWrites::kFromLevelTexts) {
   setup.way = ListingWrites::kByElement;
   const SearchRun by_element = RunSearch(n, k, setup);
-  setup.way = ListingWrites::kFromLevelTextsCopyingAnySize;
-  const SearchRun any_size = RunSearch(n, k, setup);
   setup.way = ListingWrites::kFromLevelTexts;
   SearchRun texts = RunSearch(n, k, setup);
   EXPECT_EQ(by_element.taken, ListingWrites::kByElement);
@@ -136,10 +134,6 @@ SearchRun ExpectLevelTextsWriteAsElements(
   EXPECT_EQ(texts.status, by_element.status) << texts.stop_line;
   EXPECT_EQ(texts.writes, by_element.writes);
   EXPECT_TRUE(SameBytes(texts.file, by_element.file));
-  // Copies of any size in place of the fixed ones change nothing either.
-  EXPECT_EQ(any_size.status, texts.status) << any_size.stop_line;
-  EXPECT_EQ(any_size.writes, texts.writes);
-  EXPECT_TRUE(SameBytes(any_size.file, texts.file));
   if (setup.size_limit >= 0 && by_element.status != -1) {
     // The write refused is the one past the limit: the listing up to its end tells its check.
     const auto write = static_cast<std::size_t>(setup.size_limit / kChannelBufferSize + 1);
@@ -370,8 +364,8 @@ std::string Name(ListingWrites writes) {
 // holds exactly the writes before it, a prefix of the listing made of whole 128-byte writes, the
 // same whichever way the listing is written. Every write of 10 into 9 and 11 into 10 fails in
 // turn: writes that end after a space, after a line end and inside a number, and the last
-// buffer, written at the close; and some of 100 into 99, whose partitions are longer than the
-// copies of fixed size, and of 1000 into 999, whose partitions span batches.
+// buffer, written at the close; and some of 100 into 99, whose partitions are longer than two
+// blocks of a copy, and of 1000 into 999, whose partitions span batches.
 TEST(PartitionEnumerator, FailedWriteLeavesAnExactPrefixOfTheListing) {
   const struct {
     std::int32_t n, k;

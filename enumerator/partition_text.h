@@ -18,7 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "textio/text_channel.h"
 
@@ -35,18 +34,18 @@ struct ElementText {
 static_assert(sizeof(ElementText) == 16);
 
 // The rules that let the copies run without bounds checks, stated here once:
-// - A copy of fixed size is a whole number of kCopyUnit bytes, at most kMaxCopyUnits of them; a
-//   copy of any size moves two kCopyStep blocks and then, past 2 * kCopyStep bytes, the rest.
-//   Either way it may read and write up to kCopyOverrun bytes past the end of its text.
+// - A copy moves its text in whole blocks of kCopyStep bytes, one or two of them, and past
+//   2 * kCopyStep bytes the rest exactly: it may read and write up to kCopyStep bytes past the end
+//   of its text.
 // - An element's text is stored whole (sizeof(ElementText) bytes) where it is put in.
 // - So a text's storage keeps kTextRoom bytes after its longest text (LevelStride), and a
 //   direct write into the channel may overrun its end by as much as the channel's slack allows.
-inline constexpr std::ptrdiff_t kCopyUnit = 16;
-inline constexpr int kMaxCopyUnits = 4;
+//   The room is kCopyOverrun, two blocks. It is part of the texts' size, which decides the shapes
+//   written from level texts (LevelTextsFit) and so the check that a failed write stops at.
 inline constexpr std::ptrdiff_t kCopyStep = 32;
-inline constexpr std::ptrdiff_t kCopyOverrun = kMaxCopyUnits * kCopyUnit;
+inline constexpr std::ptrdiff_t kCopyOverrun = 2 * kCopyStep;
 inline constexpr std::ptrdiff_t kTextRoom = sizeof(ElementText) + kCopyOverrun;
-static_assert(2 * kCopyStep <= kCopyOverrun);  // a copy of any size overruns no further
+static_assert(kCopyStep <= kCopyOverrun);  // a copy overruns no further than the room
 static_assert(kCopyOverrun <= kDirectWriteSlack);
 static_assert(sizeof(ElementText) <= kCopyOverrun);  // an element's store, at most a text's end
 
@@ -77,63 +76,33 @@ inline constexpr std::int64_t kMaxPartitionTextsBytes = std::int64_t{256} << 20;
 // would take more. REQUIRES: 1 <= k <= n.
 std::int64_t PartitionTextsBytes(std::int64_t n, std::int64_t k);
 
-// The copy units for texts of at most `longest` bytes that end in two line ends: the fewest units
-// that hold any part of such a text before or after a line's end (at most longest - kLineEndBytes
-// bytes), or 0 (copies of any size) when even kMaxCopyUnits do not.
-constexpr int CopyUnitsFor(std::ptrdiff_t longest) {
-  for (int units = 1; units <= kMaxCopyUnits; ++units) {
-    if (longest - kLineEndBytes <= units * kCopyUnit) return units;
-  }
-  return 0;
-}
-
 [[gnu::noinline]] void CopyLonger(char8_t* to, const char8_t* from, std::ptrdiff_t bytes);
 
-// Copies `Count` * kCopyUnit bytes as Count separate moves of kCopyUnit, so that no optimisation
-// setting turns the copy into a string instruction (GCC with link-time optimisation did, for 48
-// bytes).
-template <int... Unit>
-[[gnu::always_inline]] inline void CopyEachUnit(char8_t* to, const char8_t* from,
-                                                std::integer_sequence<int, Unit...>) {
-  (std::memcpy(to + Unit * kCopyUnit, from + Unit * kCopyUnit, kCopyUnit), ...);
-}
-template <int Count>
-[[gnu::always_inline]] inline void CopyUnits(char8_t* to, const char8_t* from) {
-  CopyEachUnit(to, from, std::make_integer_sequence<int, Count>{});
-}
-
-// Copies `bytes` from `from` to `to`. With Units > 0 it copies Units * kCopyUnit bytes whatever
-// `bytes` is (at most that many): a few vector moves and no branch, where a loop would become a
-// call. With Units = 0 any `bytes`: one or two moves of kCopyStep, and past 2 * kCopyStep bytes
-// a plain copy of the rest.
-template <int Units>
+// Copies `bytes` from `from` to `to`: one or two moves of kCopyStep bytes, which compile to a few
+// vector moves with no loop and no call, and past 2 * kCopyStep bytes a plain copy of the rest.
+// Most of the texts copied are shorter than two blocks: a line or two of a partition. The copy and
+// InsertText are made inline even where the flags ask for small code: GCC's -Os would call them,
+// a call for every part of every partition (a third more instructions in all).
 [[gnu::always_inline]] inline void CopyText(char8_t* to, const char8_t* from,
                                             std::ptrdiff_t bytes) {
   assert(bytes >= 0);
-  if constexpr (Units > 0) {
-    assert(bytes <= Units * kCopyUnit);  // the fixed size is all that is copied
-    CopyUnits<Units>(to, from);
-    (void)bytes;
-  } else {
-    CopyUnits<kCopyStep / kCopyUnit>(to, from);
-    if (bytes > kCopyStep) {
-      CopyUnits<kCopyStep / kCopyUnit>(to + kCopyStep, from + kCopyStep);
-      if (bytes > 2 * kCopyStep) [[unlikely]] {
-        CopyLonger(to + 2 * kCopyStep, from + 2 * kCopyStep, bytes - 2 * kCopyStep);
-      }
+  std::memcpy(to, from, kCopyStep);
+  if (bytes > kCopyStep) {
+    std::memcpy(to + kCopyStep, from + kCopyStep, kCopyStep);
+    if (bytes > 2 * kCopyStep) [[unlikely]] {
+      CopyLonger(to + 2 * kCopyStep, from + 2 * kCopyStep, bytes - 2 * kCopyStep);
     }
   }
 }
 
 // `from` (`length` bytes) with the first `inserted` bytes of `text` put in at the insertion point
 // `at`, to `to`.
-template <int Units>
 [[gnu::always_inline]] inline void InsertText(char8_t* to, const char8_t* from,
                                               std::ptrdiff_t length, std::ptrdiff_t at,
                                               const ElementText& text, std::ptrdiff_t inserted) {
-  CopyText<Units>(to, from, at);
+  CopyText(to, from, at);
   std::memcpy(to + at, &text, sizeof text);
-  CopyText<Units>(to + at + inserted, from + at, length - at);
+  CopyText(to + at + inserted, from + at, length - at);
 }
 
 // The texts of one search, in one allocation sized before it.
