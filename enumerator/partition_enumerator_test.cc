@@ -68,25 +68,18 @@ SearchRun RunSearch(std::int32_t n, std::int32_t k, const SearchSetup& setup = {
   if (setup.fail_allocation != 0) FakeOsFailAllocation(setup.fail_allocation);
   // What the search leaves in `taken` when it stops before choosing (no tables).
   constexpr auto kNotChosen = static_cast<ListingWrites>(-1);
-  struct Search {
-    std::optional<ListingWrites> way;
-    std::int32_t n, k;
-    ListingWrites taken;
-  } search{setup.way, n, k, kNotChosen};
+  ListingWrites taken = kNotChosen;
   SearchRun run;
-  run.status = FakeOsRunUntilExit(
-      [](void* context) {
-        Search& s = *static_cast<Search*>(context);
-        if (s.way) {
-          PlaceElementWriting(*s.way, 1, 0, s.n, s.k, &s.taken);
-        } else {
-          PlaceElement(1, 0, s.n, s.k);
-        }
-        Close(OutputText);
-        CheckIo(CheckSite::kCloseOutput);
-      },
-      &search);
-  if (search.taken != kNotChosen) run.taken = search.taken;
+  run.status = FakeOsRunUntilExit([&] {
+    if (setup.way) {
+      PlaceElementWriting(*setup.way, 1, 0, n, k, &taken);
+    } else {
+      PlaceElement(1, 0, n, k);
+    }
+    Close(OutputText);
+    CheckIo(CheckSite::kCloseOutput);
+  });
+  if (taken != kNotChosen) run.taken = taken;
   run.file = FakeOsFileContent("out");
   run.writes = FakeOsWriteSizes();
   run.stop_line = FakeOsStandardOutput();

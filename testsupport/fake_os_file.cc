@@ -1,6 +1,5 @@
 #include "testsupport/fake_os_file.h"
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -50,9 +49,11 @@ FakeOs& Fake() {
   return fake;
 }
 
-// Where OsExit goes back to while FakeOsRunUntilExit runs (null otherwise), with the status.
-std::jmp_buf* ExitJump = nullptr;
-int ExitStatus = 0;
+// What OsExit throws while FakeOsRunUntilExit runs, caught there; how many such runs are under way.
+struct ExitThrown {
+  int status;
+};
+int RunsUntilExit = 0;
 
 // Takes the failure planned for `call`, if any.
 std::int32_t TakeFailure(std::map<int, std::int32_t>& plan, int call) {
@@ -191,7 +192,7 @@ bool OsIsCharacterDevice(OsFile file) {
 
 void OsWriteStandardOutput(const char* data, std::int32_t count) {
   Fake().standard_output.append(data, static_cast<std::size_t>(count));
-  if (ExitJump != nullptr) return;  // a run that comes back: the test reads it from the record
+  if (RunsUntilExit > 0) return;  // a run that comes back: the test reads it from the record
   std::fwrite(data, 1, static_cast<std::size_t>(count), stderr);
   std::fflush(stderr);
 }
@@ -207,25 +208,20 @@ void OsRelease(void* memory) { std::free(memory); }
 
 std::int32_t OsOutOfMemoryCode() { return kFakeOutOfMemoryCode; }
 
-int FakeOsRunUntilExit(void (*body)(void* context), void* context) {
-  std::jmp_buf jump;
-  std::jmp_buf* const outer = ExitJump;
-  ExitJump = &jump;
+int FakeOsRunUntilExit(const std::function<void()>& body) {
+  ++RunsUntilExit;
   int status = -1;
-  if (setjmp(jump) == 0) {
-    body(context);
-  } else {
-    status = ExitStatus;  // OsExit came back here
+  try {
+    body();
+  } catch (const ExitThrown& exit) {
+    status = exit.status;
   }
-  ExitJump = outer;
+  --RunsUntilExit;
   return status;
 }
 
 void OsExit(int status) {
-  if (ExitJump != nullptr) {
-    ExitStatus = status;
-    std::longjmp(*ExitJump, 1);
-  }
+  if (RunsUntilExit > 0) throw ExitThrown{status};
   FakeOs& fake = Fake();
   if (!fake.exit_report.empty()) {
     std::fprintf(stderr, "[exit %d %s=%s open=%d]", status, fake.exit_report.c_str(),

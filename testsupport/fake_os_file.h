@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,11 @@ int FakeOsOpenFiles();
 // error too, where death tests can match it.
 const std::string& FakeOsStandardOutput();
 
-// Runs body(context) until it returns, or until it ends the process through OsExit, which then
-// comes back here instead of exiting. Returns the exit status, or -1 when body returned. The
-// frames between here and the exit are left without running destructors, so body and what it
-// calls must hold no object that has one while it runs (the program's code holds none).
-int FakeOsRunUntilExit(void (*body)(void* context), void* context);
+// Runs body until it returns, or until it ends the process through OsExit, which then comes back
+// here instead of exiting: by an exception of the test support's own, so that the frames in
+// between are left as C++ leaves them, their destructors run. Returns the exit status, or -1 when
+// body returned. Nothing between may catch every exception (the program's code catches none).
+int FakeOsRunUntilExit(const std::function<void()>& body);
 
 // When the process exits, standard error gets "[exit STATUS NAME=CONTENT open=FILES]" for file
 // `name`, so death tests can see what the file held at the end and how many files were open.

@@ -1,5 +1,6 @@
 // The in-memory platform layer's own behaviour: a write it does only in part is continued as the
-// real layers continue one, so that above it a write is complete or failed, as on a system.
+// real layers continue one, so that above it a write is complete or failed, as on a system; and a
+// stop inside a run comes back to the test as C++ leaves a function.
 
 #include "testsupport/fake_os_file.h"
 
@@ -42,6 +43,36 @@ TEST(FakeOsFile, WritesDoneInPartAreContinued) {
   EXPECT_EQ(FakeOsFileContent("out"), text.substr(0, 150));
   EXPECT_EQ(FakeOsWriteSizes(), (std::vector<std::int32_t>{100, 100, 50}));
   EXPECT_EQ(OsClose(file), 0);
+}
+
+// A stop inside FakeOsRunUntilExit comes back there with its status, and the frames it leaves run
+// their destructors: an object that a test holds across the stop is released. A run that returns
+// gives -1, and a stop in a run nested inside another comes back to the inner one only.
+TEST(FakeOsFile, StopComesBackWithItsStatusThroughDestructors) {
+  struct Released {
+    int* count;
+    ~Released() { ++*count; }
+  };
+  int released = 0;
+  int after_stop = 0;
+  EXPECT_EQ(FakeOsRunUntilExit([&] {
+              Released held{&released};
+              OsExit(27);
+              ++after_stop;
+            }),
+            27);
+  EXPECT_EQ(released, 1);
+  EXPECT_EQ(after_stop, 0);
+
+  EXPECT_EQ(FakeOsRunUntilExit([] {}), -1);
+
+  int inner = 0;
+  EXPECT_EQ(FakeOsRunUntilExit([&] {
+              inner = FakeOsRunUntilExit([] { OsExit(5); });
+              OsExit(13);
+            }),
+            13);
+  EXPECT_EQ(inner, 5);
 }
 
 }  // namespace
