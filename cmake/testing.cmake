@@ -55,6 +55,11 @@ include(GoogleTest)
 option(PARTITIONS_HEAVY_TESTS "List the tests that need over 100 MB of memory or disk (label heavy)"
        ON)
 
+# Every test is bounded in time, so that a case that loops (a slip in the search, say) fails at
+# once rather than after CTest's 25 minutes. The longest case takes seconds in a Release build;
+# the bound leaves room for sanitizers and emulators.
+set(PARTITIONS_TEST_TIMEOUT 300)
+
 # Every test program's main (testsupport/test_main.cc), with the filter it applies when none is
 # given: one for the light cases, one for the heavy ones.
 foreach(kind light heavy)
@@ -66,7 +71,7 @@ target_compile_definitions(test_main_heavy PRIVATE PARTITIONS_TEST_FILTER="*Heav
 
 # partitions_test(NAME SOURCES... [LIBS libs...] [DEFINITIONS definitions...] [DEPENDS targets...]
 # [PROPERTIES name value...] [NO_DISCOVERY]): a GoogleTest program, each case a CTest test with the
-# PROPERTIES given; a case that skips (GTEST_SKIP) shows as skipped, not passed. The cases are
+# PROPERTIES given and PARTITIONS_TEST_TIMEOUT (unless they give a TIMEOUT of their own); a case that skips (GTEST_SKIP) shows as skipped, not passed. The cases are
 # listed when CTest runs them, not when the program is built: a build runs no program of its
 # target (a cross build's would need its emulator, Wine say, with the settings that only the test
 # command gives). Where SOURCES define heavy suites, those are a second program, NAME_heavy, of
@@ -86,7 +91,7 @@ function(partitions_test name)
       set(kinds light heavy)
     endif()
   endforeach()
-  set(properties ${ARG_PROPERTIES})
+  set(properties TIMEOUT ${PARTITIONS_TEST_TIMEOUT} ${ARG_PROPERTIES})
   foreach(kind IN LISTS kinds)
     set(program ${name})
     if(kind STREQUAL "heavy")
