@@ -4,6 +4,8 @@
 #   bench/compare.sh [N K [PAIRS [BYTES]]]   (defaults: 13 4, 11 pairs, the whole listing)
 #   bench/compare.sh --count [--bytes BYTES] N K [N K ...]
 #                                            (instructions per byte of each shape, nothing else)
+#   bench/compare.sh --cpu [--pairs PAIRS] N K [N K ...]
+#                                            (the cpu ratio to the bare writes of each shape)
 #   bench/compare.sh --quick                 (a small case, to check that it runs)
 #
 # For the case N K (with BYTES, only the first BYTES of its listing):
@@ -11,7 +13,7 @@
 #    run alternately; the median of the pair ratios program / floor. The bare write calls (the
 #    same writes with nothing to read or compute) run in each round too: the median of program /
 #    bare is what the program's own work adds to the system calls; and the same for the cpu time
-#    (user + system). Floor and bare writes open their files as a plain tool does and share no
+#    (user + system, to the microsecond, bench/cpu_time.cc). Floor and bare writes open their files as a plain tool does and share no
 #    code with the program.
 # 2. Instructions per output byte, counted by valgrind's callgrind (if installed).
 # 3. Throughput: bytes written per second, the median of three runs.
@@ -19,7 +21,9 @@
 # With BYTES (a multiple of 1024) the program runs under that file-size limit and stops there
 # (status 27), and floor and bare writes write as much. --count counts each shape's first BYTES
 # (default 64 MiB, a multiple of 1024) under a time bound of 60 s a shape, so that any shape,
-# however large its listing, is counted within a minute; a shape stopped so says so.
+# however large its listing, is counted within a minute; a shape stopped so says so. --cpu runs
+# the program and the bare writes alternately (PAIRS pairs, 21 unless given) on each shape's whole
+# listing and prints the median of the cpu ratios, as 1 above.
 # PROGRAM=path judges another build of the program against the same floor. Builds a Release tree
 # of the tree this script is in, in its build-bench (or $BUILD_DIR), with the helpers by name;
 # BUILD_TYPE=None with CXXFLAGS and LDFLAGS builds as a distribution does, with its own flags (in
@@ -27,6 +31,7 @@
 # saying why, when a count cannot be had.
 # Needs several times the listing's size in free space under the temporary directory.
 set -euo pipefail
+export LC_ALL=C  # decimal points, whatever the locale
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
 mode=all
@@ -48,6 +53,20 @@ elif [ "${1:-}" = --count ]; then
   fi
   shapes=("$@")
   set -- "" "" "" "$count_limit"
+elif [ "${1:-}" = --cpu ]; then
+  mode=cpu
+  shift
+  cpu_pairs=21
+  if [ "${1:-}" = --pairs ]; then
+    cpu_pairs=${2:-}
+    shift 2 || true
+  fi
+  if [ $# -lt 2 ] || [ $(($# % 2)) -ne 0 ] || ! [[ $cpu_pairs =~ ^[1-9][0-9]*$ ]]; then
+    echo "usage: bench/compare.sh --cpu [--pairs PAIRS] N K [N K ...]" >&2
+    exit 2
+  fi
+  shapes=("$@")
+  set --
 fi
 n=${1:-13}
 k=${2:-4}
@@ -55,11 +74,12 @@ pairs=${3:-11}
 limit=${4:-}
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE-Release}" -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j --target partitions partitions_floor partitions_bare partitions_empty \
-  >/dev/null
+cmake --build "$build" -j --target partitions partitions_floor partitions_bare partitions_cpu_time \
+  partitions_empty >/dev/null
 program=${PROGRAM:-$build/driver/partitions}  # PROGRAM: another build of the program to judge
 floor=$build/bench/partitions_floor
 bare=$build/bench/partitions_bare
+cpu_time=$build/bench/partitions_cpu_time
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -118,16 +138,14 @@ if [ "$mode" = count ]; then
 fi
 
 now() { date +%s%N; }
-# Each run prints its elapsed nanoseconds and its cpu time (user + system, seconds, from GNU time;
-# 0 without it). Every output is removed first, so that each run creates its file anew.
+# Each run prints its elapsed nanoseconds and its cpu time (user + system, seconds to the
+# microsecond, as the system counted them for it). Every output is removed first, so that each run
+# creates its file anew.
 timed() {
-  local t0 t1 cpu=0
+  local t0 t1 cpu
   t0=$(now)
-  if [ -x /usr/bin/time ]; then
-    cpu=$( { /usr/bin/time -f '%U %S' "$@" 2>&1 >/dev/null || true; } | awk 'END {print $1 + $2}')
-  else
-    "$@" >/dev/null || true  # a run under the byte limit stops with 27
-  fi
+  # A run under the byte limit stops with 27: its time counts all the same.
+  cpu=$("$cpu_time" "$@" | awk 'END {print $1 + $2}' || true)
   t1=$(now)
   echo "$((t1 - t0)) $cpu"
 }
@@ -146,6 +164,28 @@ run_bare() {
   timed "$bare" "$bytes" "$work/f/bare"
 }
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+cpu_ratio() { awk -v p="$1" -v b="$2" 'BEGIN {printf "%.4f", (b > 0 ? p / b : 0)}'; }
+
+if [ "$mode" = cpu ]; then
+  echo "== median cpu time (user + system), program / bare writes, $cpu_pairs pairs, $program"
+  for ((s = 0; s < ${#shapes[@]}; s += 2)); do
+    shape="${shapes[s]} ${shapes[s + 1]}"
+    run_program "$work/p" "$shape" >/dev/null
+    bytes=$(stat -c %s "$work/p/partitions.out")
+    cpu_ratios=()
+    for ((i = 0; i < cpu_pairs; i++)); do
+      if ((i % 2 == 0)); then
+        read -r _ cp < <(run_program "$work/p" "$shape"); read -r _ cb < <(run_bare)
+      else
+        read -r _ cb < <(run_bare); read -r _ cp < <(run_program "$work/p" "$shape")
+      fi
+      cpu_ratios+=("$(cpu_ratio "$cp" "$cb")")
+    done
+    echo "  $shape: $bytes bytes: $(printf '%s\n' "${cpu_ratios[@]}" | median)"
+  done
+  exit 0
+fi
 
 echo "== wall time, $n $k${limit:+, first $limit bytes}, $pairs alternating pairs"
 run_program "$work/p" "$n $k" >/dev/null
@@ -168,7 +208,7 @@ for ((i = 0; i < pairs; i++)); do
   ratio=$(awk -v p="$tp" -v f="$tf" 'BEGIN {printf "%.4f", p / f}')
   ratios+=("$ratio")
   bare_ratios+=("$(awk -v p="$tp" -v b="$tb" 'BEGIN {printf "%.4f", p / b}')")
-  cpu_ratios+=("$(awk -v p="$cp" -v b="$cb" 'BEGIN {printf "%.4f", (b > 0 ? p / b : 0)}')")
+  cpu_ratios+=("$(cpu_ratio "$cp" "$cb")")
   printf '  pair %2d: program %7.1f ms, floor %7.1f ms, bare %7.1f ms, ratio %s; cpu %s s, bare %s s\n' \
     "$i" "$(ms "$tp")" "$(ms "$tf")" "$(ms "$tb")" "$ratio" "$cp" "$cb"
 done
