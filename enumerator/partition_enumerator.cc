@@ -223,7 +223,8 @@ inline void MakeRoom(std::ptrdiff_t bytes) {
   }
 }
 
-// PutTextAcross, with the common case, a text that fits, here.
+// Copies `bytes` of text into the batch: straight in when they fit, which is nearly always, else
+// through PutTextAcross.
 inline void PutText(const char8_t* from, std::ptrdiff_t bytes) {
   if (bytes <= Batch.end - Batch.out) [[likely]] {
     CopyText(Batch.out, from, bytes);

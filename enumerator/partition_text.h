@@ -38,16 +38,17 @@ static_assert(sizeof(ElementText) == 16);
 //   2 * kCopyStep bytes the rest exactly: it may read and write up to kCopyStep bytes past the end
 //   of its text.
 // - An element's text is stored whole (sizeof(ElementText) bytes) where it is put in.
-// - So a text's storage keeps kTextRoom bytes after its longest text (LevelStride), and a
-//   direct write into the channel may overrun its end by as much as the channel's slack allows.
-//   The room is kCopyOverrun, two blocks. It is part of the texts' size, which decides the shapes
-//   written from level texts (LevelTextsFit) and so the check that a failed write stops at.
+// - So a text's storage keeps kTextRoom bytes after its longest text (LevelStride): an element's
+//   store and kCopyOverrun, and a direct write into the channel may overrun its end by as much as
+//   the channel's slack allows. kCopyOverrun is two blocks, where one would do: the room is part
+//   of the texts' size, which decides the shapes written from level texts (LevelTextsFit) and so
+//   the check that a failed write stops at; at two blocks, those shapes do not move.
 inline constexpr std::ptrdiff_t kCopyStep = 32;
-inline constexpr std::ptrdiff_t kCopyOverrun = 2 * kCopyStep;
+inline constexpr std::ptrdiff_t kCopyOverrun = 64;
 inline constexpr std::ptrdiff_t kTextRoom = sizeof(ElementText) + kCopyOverrun;
-static_assert(kCopyStep <= kCopyOverrun);  // a copy overruns no further than the room
-static_assert(kCopyOverrun <= kDirectWriteSlack);
-static_assert(sizeof(ElementText) <= kCopyOverrun);  // an element's store, at most a text's end
+static_assert(kCopyStep <= kCopyOverrun);            // a copy overruns no further than the room
+static_assert(kCopyOverrun <= kDirectWriteSlack);    // nor past the channel's slack
+static_assert(sizeof(ElementText) <= kCopyOverrun);  // nor does an element's store
 
 // `bytes` rounded up to whole elements' stores, so that every part of the texts' memory starts
 // aligned for them.
