@@ -209,15 +209,19 @@ void OsRelease(void* memory) { std::free(memory); }
 std::int32_t OsOutOfMemoryCode() { return kFakeOutOfMemoryCode; }
 
 int FakeOsRunUntilExit(const std::function<void()>& body) {
-  ++RunsUntilExit;
-  int status = -1;
+  // Counted for as long as the run lasts, however it ends (a test's own exception too).
+  struct Running {
+    Running() { ++RunsUntilExit; }
+    ~Running() { --RunsUntilExit; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+  } running;
   try {
     body();
   } catch (const ExitThrown& exit) {
-    status = exit.status;
+    return exit.status;
   }
-  --RunsUntilExit;
-  return status;
+  return -1;
 }
 
 void OsExit(int status) {

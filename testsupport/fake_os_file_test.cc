@@ -75,5 +75,13 @@ TEST(FakeOsFile, StopComesBackWithItsStatusThroughDestructors) {
   EXPECT_EQ(inner, 5);
 }
 
+// An exception of the test's own leaves the run as well, and the run is over: a stop after it,
+// outside any run, ends the process with its status.
+TEST(FakeOsFile, RunLeftByAnotherExceptionIsOver) {
+  struct Thrown {};
+  EXPECT_THROW(FakeOsRunUntilExit([] { throw Thrown{}; }), Thrown);
+  EXPECT_EXIT(OsExit(3), ::testing::ExitedWithCode(3), "");
+}
+
 }  // namespace
 }  // namespace partitions
