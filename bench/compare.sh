@@ -140,14 +140,18 @@ fi
 now() { date +%s%N; }
 # Each run prints its elapsed nanoseconds and its cpu time (user + system, seconds to the
 # microsecond, as the system counted them for it). Every output is removed first, so that each run
-# creates its file anew.
+# creates its file anew. A run under the byte limit stops with 27 and counts all the same; any
+# other failure prints only its reason, so that reading the figures fails and the script stops.
 timed() {
-  local t0 t1 cpu
+  local t0 t1 times status=0
   t0=$(now)
-  # A run under the byte limit stops with 27: its time counts all the same.
-  cpu=$("$cpu_time" "$@" | awk 'END {print $1 + $2}' || true)
+  times=$("$cpu_time" "$@") || status=$?
   t1=$(now)
-  echo "$((t1 - t0)) $cpu"
+  if [ "$status" -ne 0 ] && [ "$status" -ne 27 ]; then
+    echo "$1 ended with status $status" >&2
+    return 1
+  fi
+  echo "$((t1 - t0)) $(echo "$times" | awk '{print $1 + $2}')"
 }
 # The program on "N K" in directory $1.
 run_program() {
