@@ -83,7 +83,7 @@ std::int64_t PartitionTextsBytes(std::int64_t n, std::int64_t k);
 // vector moves with no loop and no call, and past 2 * kCopyStep bytes a plain copy of the rest.
 // Most of the texts copied are shorter than two blocks: a line or two of a partition. The copy and
 // InsertText are made inline even where the flags ask for small code: GCC's -Os would call them,
-// a call for every part of every partition (a third more instructions in all).
+// a call for every part of every partition (doc/measurements.md).
 [[gnu::always_inline]] inline void CopyText(char8_t* to, const char8_t* from,
                                             std::ptrdiff_t bytes) {
   assert(bytes >= 0);
