@@ -1,6 +1,7 @@
 // The checks of the program's sources and the locations their error lines show: every check
-// names a location of its own, every location belongs to one check, and the manual page lists
-// them all. So a new check cannot reuse another's location, nor go undocumented.
+// names a location of its own, every location belongs to one check, the released table of the
+// tests holds them as they were released, and the manual page lists them all. So a new check
+// cannot reuse another's location, nor go undocumented, and a released one cannot move.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "testsupport/released_locations.h"
 #include "textio/check_site.h"
 
 namespace partitions {
@@ -63,6 +65,20 @@ TEST(CheckSites, TheListHoldsEveryDeclaredLocationOnce) {
   EXPECT_EQ(listed, values);
 }
 
+// The released locations are check_site.h's, name for name and value for value, both ways: no
+// check without a released location, no released location without its check.
+TEST(CheckSites, TheReleasedLocationsAreTheDeclaredOnes) {
+  const std::map<std::string, std::uint32_t> declared = DeclaredSites();
+  std::map<std::string, std::string> released;
+  for (const ReleasedLocation& entry : kReleasedLocations) {
+    EXPECT_TRUE(released.emplace(entry.name, entry.location).second) << entry.name << " twice";
+    EXPECT_EQ(Hex(static_cast<std::uint32_t>(entry.site)), entry.location) << entry.name;
+  }
+  std::map<std::string, std::string> declared_hex;
+  for (const auto& [name, value] : declared) declared_hex.emplace(name, Hex(value));
+  EXPECT_EQ(released, declared_hex);
+}
+
 // Every CheckIo in the program's sources (not its tests) names one of CheckSite's locations, and
 // each location is named by exactly one.
 TEST(CheckSites, EveryLocationBelongsToExactlyOneCheck) {
@@ -110,6 +126,9 @@ TEST(CheckSites, TheManualPageListsEveryLocation) {
   std::set<std::string> in_code;
   for (CheckSite site : kCheckSites) in_code.insert(Hex(static_cast<std::uint32_t>(site)));
   EXPECT_EQ(in_manual, in_code);
+  std::set<std::string> released;
+  for (const ReleasedLocation& entry : kReleasedLocations) released.insert(entry.location);
+  EXPECT_EQ(in_manual, released);
 }
 
 }  // namespace

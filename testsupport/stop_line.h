@@ -12,18 +12,19 @@
 #include <string>
 
 #include "testsupport/program_run.h"
+#include "testsupport/released_locations.h"
 #include "textio/check_site.h"
 
 namespace partitions {
 
 // The error line of a stop with `code` at `site`: 29 characters, "Runtime error", a space, the
-// code modulo 256 right-aligned in three, " at ", the site's location in eight upper-case
-// hexadecimal digits; then CR LF.
+// code modulo 256 right-aligned in three, " at ", the check's released location (eight upper-case
+// hexadecimal digits, released_locations.h); then CR LF.
 inline std::string StopLine(std::int32_t code, CheckSite site) {
   char line[32];
-  std::snprintf(line, sizeof line, "Runtime error %3u at %08X\r\n",
+  std::snprintf(line, sizeof line, "Runtime error %3u at %s\r\n",
                 static_cast<unsigned>(static_cast<std::uint32_t>(code) % 256),
-                static_cast<unsigned>(site));
+                ReleasedLocationOf(site).c_str());
   return line;
 }
 

@@ -6,8 +6,9 @@
 // may match them. Every CheckIo names one of these, and CheckIo has no default, so a check
 // without a location does not build. A new check takes a new name and a value of its own, one
 // past the highest of its group; a released value is never changed nor given to another check.
-// The manual page lists them all, and tests/check_sites_test.cc holds the list, the checks and
-// the manual page together.
+// The manual page lists them all; the tests expect the released values from a table of their own
+// (testsupport/released_locations.h), and tests/check_sites_test.cc holds the list, the checks,
+// that table and the manual page together.
 
 #ifndef TEXTIO_CHECK_SITE_H_
 #define TEXTIO_CHECK_SITE_H_
