@@ -405,14 +405,14 @@ const std::string kOldOutput(1000, 'x');
 // the check whose error line it shows, and the exact bytes of "partitions.out". Every fault of a
 // row must meet its call.
 //
-// The calls, in the order of a run: the null device's open for a closed standard stream; the
-// input's open and its status; the output's open, its status, the truncation of an old output, and
-// its status once more (is it a character device?); the reads; the writes of full buffers and the
-// continuation of a write done in part; the write of the last buffer when the output is closed;
-// the input's close and the output's. Opens are counted together (the input's is the first, or
-// the second after the null device's), the rest per call. "3 2" reads in one call and writes its
-// 36 bytes at the close; "7 3" writes 51 full buffers during the search and its last 94 bytes at
-// the close.
+// The calls, in the order of a run: the null device's open for a closed standard stream (input, or
+// error, where the line still reaches standard output); the input's open and its status; the
+// output's open, its status, the truncation of an old output, and its status once more (is it a
+// character device?); the reads; the writes of full buffers and the continuation of a write done in
+// part; the write of the last buffer when the output is closed; the input's close and the output's.
+// Opens are counted together (the input's is the first, or the second after the null device's), the
+// rest per call. "3 2" reads in one call and writes its 36 bytes at the close; "7 3" writes 51 full
+// buffers during the search and its last 94 bytes at the close.
 //
 // An old error number comes from a failure that the program passes over, with no other call made
 // between it and the faulted one: a closed standard stream's (EBADF), before the null device's
@@ -422,7 +422,7 @@ const std::string kOldOutput(1000, 'x');
 TEST(EndToEnd, EverySystemCallUnderEveryFault) {
   if (const std::string why = WhyNoFaults(); !why.empty()) GTEST_SKIP() << why;
   // What the program finds when it starts.
-  enum Setup { kPlain, kOld, kInputClosed, kInputAndOutputClosed };
+  enum Setup { kPlain, kOld, kInputClosed, kInputAndOutputClosed, kErrorClosed };
   // How a run ends: with status 0 and the whole listing, unless it stops with `status` at `site`
   // (whose line is lost when standard output is closed).
   struct Outcome {
@@ -453,6 +453,8 @@ TEST(EndToEnd, EverySystemCallUnderEveryFault) {
        {5, CheckSite::kPrepareProcess, Left::kNoFile}},  // the closed descriptor's EBADF
       {"null device: failing, standard output closed too", "3 2",
        "open 1 -1 24", kInputAndOutputClosed,
+       {24, CheckSite::kPrepareProcess, Left::kNoFile}},
+      {"null device: failing for standard error", "3 2", "open 1 -1 24", kErrorClosed,
        {24, CheckSite::kPrepareProcess, Left::kNoFile}},
       // The input's open and status.
       {"input open: interrupted once", "3 2", "open 1 -1 4", kPlain},
@@ -576,6 +578,7 @@ TEST(EndToEnd, EverySystemCallUnderEveryFault) {
     if (row.setup == kOld) dir.Write(kOut, kOldOutput);
     ChildSetup close_them;
     if (row.setup == kInputClosed) close_them = [] { close(0); };
+    if (row.setup == kErrorClosed) close_them = [] { close(2); };
     if (row.setup == kInputAndOutputClosed) {
       close_them = [] {
         close(0);
