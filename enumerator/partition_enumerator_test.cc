@@ -563,6 +563,73 @@ TEST(PartitionEnumeratorHeavy, LevelTextsFitUpToExactlyTheirMemory) {
   EXPECT_EQ(fit, 10);  // three of the five shapes of each n, and the closest
 }
 
+// The texts' layout, worked out by hand from what partition_text.h says, not from its code: sizes
+// rounded up to whole 16-byte element stores; a level's stride its longest text and 80 bytes of
+// room, rounded up; then n + 1 levels, n + 1 lengths and as many insertion points, k + 1 line
+// lengths, and n + 1 element texts with 64 bytes after them, each part starting aligned after
+// the one before. 4 into 2 (partitions of 14 bytes) take 480 + 32 + 32 + 16 + 144 bytes; 12 into
+// 4 (37 bytes) 1,664 + 64 + 64 + 32 + 272; 6295 into 6079 exactly the 256 MiB that they may
+// take, and 6295 into 6080 more (then written element by element).
+TEST(PartitionText, TextsAreLaidOutAsStated) {
+  const struct {
+    std::uint64_t bytes, rounded;
+  } kRounding[] = {{0, 0}, {1, 16}, {15, 16}, {16, 16}, {17, 32}, {100, 112}};
+  for (auto [bytes, rounded] : kRounding)
+    EXPECT_EQ(RoundUpToElementStores(bytes), rounded) << bytes;
+  EXPECT_EQ(LevelStride(0), 80u);
+  EXPECT_EQ(LevelStride(14), 96u);
+  EXPECT_EQ(LevelStride(37), 128u);
+  EXPECT_EQ(LevelStride(48), 128u);
+  EXPECT_EQ(LevelStride(49), 144u);
+
+  EXPECT_EQ(PartitionTextsBytes(6295, 6079), kMaxPartitionTextsBytes);
+  EXPECT_TRUE(LevelTextsFit(6295, 6079));
+  EXPECT_EQ(PartitionTextsBytes(6295, 6080), kMaxPartitionTextsBytes + 1);
+  EXPECT_FALSE(LevelTextsFit(6295, 6080));
+
+  // The parts in their memory, for shapes small enough to be taken here.
+  const struct {
+    std::int32_t n, k;
+    std::int64_t bytes;
+  } kShapes[] = {{4, 2, 704}, {12, 4, 2096}};
+  for (auto [n, k, bytes] : kShapes) {
+    SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(k));
+    EXPECT_EQ(PartitionTextsBytes(n, k), bytes);
+    FakeOsReset();
+    ASSERT_TRUE(ReservePartitionTexts(n, k));
+    ASSERT_EQ(FakeOsAllocationSizes().size(), 1u);
+    EXPECT_EQ(FakeOsAllocationSizes()[0], static_cast<std::size_t>(bytes));
+    // Each part where it starts and the bytes it holds, in the order of the memory.
+    const char* memory = static_cast<const char*>(Texts.memory);
+    const std::size_t count = static_cast<std::size_t>(n) + 1;
+    const struct {
+      const char* name;
+      const void* start;
+      std::size_t bytes;
+    } kParts[] = {
+        {"levels", Texts.levels, count * static_cast<std::size_t>(Texts.stride)},
+        {"lengths", Texts.level_length, count * sizeof(std::int32_t)},
+        {"insertion points", Texts.level_insertion, count * sizeof(std::int32_t)},
+        {"line lengths", Texts.line_length,
+         (static_cast<std::size_t>(k) + 1) * sizeof(std::int32_t)},
+        {"elements", Texts.element, count * sizeof(ElementText) + 64},
+    };
+    EXPECT_EQ(Texts.stride % 16, 0);
+    EXPECT_GE(Texts.stride, Texts.partition_bytes + 80);
+    EXPECT_LT(Texts.stride, Texts.partition_bytes + 96);
+    std::size_t end = 0;
+    for (const auto& part : kParts) {
+      const auto start = static_cast<std::size_t>(static_cast<const char*>(part.start) - memory);
+      EXPECT_EQ(start % 16, 0u) << part.name;
+      EXPECT_GE(start, end) << part.name << " overlaps the part before";
+      EXPECT_LT(start, end + 16) << part.name << " leaves more than the rounding before it";
+      end = start + part.bytes;
+    }
+    EXPECT_LE(end, static_cast<std::size_t>(bytes));
+  }
+  FakeOsReset();
+}
+
 // Partitions longer than a batch span several: on each side of the batch's size and
 // far past it, with many blocks and with few, the bytes and the writes are those of element
 // writes, compared on the first 64 KiB of each listing.
