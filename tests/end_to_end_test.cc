@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/listing_model.h"
 #include "testsupport/program_run.h"
 #include "testsupport/same_bytes.h"
 #include "testsupport/stirling.h"
@@ -383,6 +384,41 @@ TEST(EndToEnd, FileSizeLimitStopsWith27KeepingExactlyWhatFitted) {
     RunResult run = RunIn(dir, {}, FileSizeLimit(static_cast<rlim_t>(c.limit)));
     EXPECT_TRUE(IsStop(run, 27, c.site));
     EXPECT_TRUE(SameBytes(dir.Read(kOut), listing.substr(0, static_cast<std::size_t>(c.limit))));
+  }
+}
+
+// Listings held against the model of the format and the order (listing_model.h), which shares no
+// code with the program: whole where they are short, far into them under a file-size limit where
+// they are long, so that every way the search writes is reached: partitions of one, two and more
+// blocks of a copy (10 into 5 to 20 into 2, 33 to 57 bytes, and 20 into 10), a batch handed over
+// from the shortest copies (13 into 11), partitions longer than a batch, which span them (1000
+// into 998 and 999 into 499, 16 MiB of each), and a partition that spans batches after element
+// n - 1 opens a block (701 into 700, its first such point about 2.9 MB in).
+TEST(EndToEnd, ListingsAreTheModelsWholeOrFarIntoThem) {
+  const struct {
+    std::int32_t n, k;
+    std::size_t limit;  // the file-size limit; none when 0
+  } kCases[] = {{10, 5, 0},          {11, 6, 0},        {13, 3, 0},          {13, 11, 0},
+                {20, 2, 0},          {20, 10, 8 << 20}, {701, 700, 8 << 20}, {1000, 998, 16 << 20},
+                {999, 499, 16 << 20}};
+  for (const auto& c : kCases) {
+    const std::string input = std::to_string(c.n) + " " + std::to_string(c.k);
+    SCOPED_TRACE(input + (c.limit != 0 ? ", limit " + std::to_string(c.limit) : ""));
+    const std::string expected =
+        ListingModel(c.n, c.k, c.limit != 0 ? c.limit : std::string::npos).Text();
+    ScratchDir dir;
+    dir.Write(kIn, input);
+    const RunResult run =
+        c.limit != 0 ? RunIn(dir, {}, FileSizeLimit(static_cast<rlim_t>(c.limit))) : RunIn(dir);
+    if (c.limit != 0) {
+      ASSERT_EQ(expected.size(), c.limit) << "the listing ends before the limit";
+      EXPECT_TRUE(IsStop(run, 27, CheckSite::kWriteBatch));
+    } else {
+      EXPECT_TRUE(run.exited);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.out, "");
+    }
+    EXPECT_TRUE(SameBytes(dir.Read(kOut), expected));
   }
 }
 
