@@ -324,6 +324,7 @@ TEST_F(TextChannelTest, FailedWriteLeavesNothingForTheStopToWrite) {
   } kCases[] = {
       {"number, first digit", 127, [] { WriteInteger(OutputText, 12345); }},
       {"number, inner digit", 125, [] { WriteInteger(OutputText, -12345); }},
+      {"negative number, its minus sign", 127, [] { WriteInteger(OutputText, -12345); }},
       {"small number", 127, [] { WriteInteger(OutputText, 42); }},
       {"character", 127, [] { WriteChar(OutputText, 'x'); }},
       {"line end, CR", 127, [] { EndLine(OutputText); }},
