@@ -107,11 +107,13 @@ std::string UndoCatA(const std::vector<std::string>& lines) {
 // removes it, the program run shows its standard output and "exit status N", and cat -A
 // partitions.out shows the listing's bytes. A command the test does not know fails it, so an
 // example cannot say what the program does without being run. Any error line elsewhere in the
-// documents must be the program's own line for its case there, a missing partitions.in.
+// documents must be the program's own line for its case there, a missing partitions.in, which
+// leaves partitions.out as it was.
 TEST(Documents, ExamplesAreWhatTheProgramDoes) {
   ScratchDir missing;
   const RunResult no_input = RunIn(missing);
   ASSERT_TRUE(IsStop(no_input, 2, CheckSite::kOpenInput));
+  EXPECT_FALSE(missing.Exists(kOut));
   const std::regex error_line("Runtime error +[0-9]+ at [0-9A-F]{8}");
   for (const char* document : {"README.md", "doc/partitions.1.in"}) {
     SCOPED_TRACE(document);
@@ -148,7 +150,17 @@ TEST(Documents, ExamplesAreWhatTheProgramDoes) {
           std::filesystem::remove(dir.File(kIn));
           EXPECT_TRUE(shown.empty());
         } else if (command == "$ partitions; echo \"exit status $?\"") {
+          // Without an input, the output of the run before is left as it was.
+          const bool input_missing = !dir.Exists(kIn);
+          const bool had_output = dir.Exists(kOut);
+          const std::string output_before = had_output ? dir.Read(kOut) : "";
           const RunResult run = RunIn(dir);
+          if (input_missing) {
+            EXPECT_EQ(dir.Exists(kOut), had_output);
+            if (had_output) {
+              EXPECT_TRUE(SameBytes(dir.Read(kOut), output_before));
+            }
+          }
           ASSERT_FALSE(shown.empty());
           std::string out;
           for (std::size_t s = 0; s + 1 < shown.size(); ++s) out += shown[s] + "\r\n";

@@ -166,6 +166,8 @@ TEST(EndToEnd, OutputDirectoryFailsOnCreate) {
   std::filesystem::create_directory(dir.File(kOut));
   EXPECT_TRUE(IsStop(RunIn(dir), 21, CheckSite::kOpenOutput));
   EXPECT_TRUE(SameBytes(dir.Read(kIn), "3 2"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File(kOut)));  // left as it was: empty
+  EXPECT_TRUE(std::filesystem::is_empty(dir.File(kOut)));
 }
 
 TEST(EndToEnd, OutputThatIsTheInputIsRefusedBeforeAnythingIsTruncated) {
@@ -787,16 +789,21 @@ TEST(EndToEnd, PipeWhoseReaderLeavesStopsWith32) {
   ScratchDir dir;
   dir.Write(kIn, "10 4");
   ASSERT_EQ(mkfifo(dir.File(kOut).c_str(), 0600), 0);
-  std::thread reader([&dir] {
+  std::string received;
+  std::thread reader([&dir, &received] {
     int fd = open(dir.File(kOut).c_str(), O_RDONLY);
     char some[100];
     ssize_t got = read(fd, some, sizeof some);
-    (void)got;
+    if (got > 0) received.assign(some, static_cast<std::size_t>(got));
     close(fd);
   });
   RunResult run = RunIn(dir);
   ReleaseFifoReader(dir.File(kOut), reader);
   EXPECT_TRUE(IsStop(run, 32, CheckSite::kWriteBatch));
+  // What the reader took before it left: the listing's start, exactly.
+  ASSERT_FALSE(received.empty());
+  EXPECT_TRUE(SameBytes(received, ListingModel(10, 4, received.size()).Text()));
+  EXPECT_TRUE(SameBytes(dir.Read(kIn), "10 4"));
 }
 
 TEST(EndToEnd, PipeReadToTheEndGetsTheExactListing) {
@@ -892,6 +899,9 @@ TEST(EndToEnd, BrokenStandardOutputDoesNotKillTheProcess) {
   RunResult run = RunIn(dir, {}, broken_output);
   EXPECT_TRUE(run.exited) << "killed by signal " << run.status;
   EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");  // the line went to the broken pipe, not to the runner
+  EXPECT_FALSE(dir.Exists(kOut));
+  EXPECT_FALSE(dir.Exists(kIn));
 }
 
 // The tables' storage as the manual page gives it: 4 bytes for each of R x S slots, R + 1 counts

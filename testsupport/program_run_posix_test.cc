@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/listing_model.h"
+#include "testsupport/same_bytes.h"
 #include "testsupport/scratch_dir.h"
 #include "testsupport/stop_line.h"
 
@@ -24,7 +26,7 @@ TEST(ProgramRun, EveryRunIsBounded) {
   large.Write("partitions.in", "13 4");
   RunResult run = RunProgram(PARTITIONS_PROGRAM, large.path(), {}, {}, {}, RunBounds{1 << 20, 60});
   EXPECT_TRUE(IsStop(run, 27, CheckSite::kWriteBatch));
-  EXPECT_EQ(std::filesystem::file_size(large.File("partitions.out")), 1u << 20);
+  EXPECT_TRUE(SameBytes(large.Read("partitions.out"), ListingModel(13, 4, 1 << 20).Text()));
 
   ScratchDir stuck;
   ASSERT_EQ(mkfifo(stuck.File("partitions.in").c_str(), 0600), 0);
