@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tests/end_to_end.h"
+#include "testsupport/listing_model.h"
 #include "testsupport/program_run.h"
 #include "testsupport/same_bytes.h"
 #include "testsupport/stirling.h"
@@ -28,19 +29,16 @@ namespace {
 
 RunResult RunIn(const ScratchDir& dir) { return RunProgram(PARTITIONS_PROGRAM, dir.path()); }
 
-// The listing of `input` ("N K", 1 <= K <= N), from a run that must end normally, with as many
-// bytes as S(N, K) partitions take.
+// The listing of `input` ("N K", 1 <= K <= N), as the model of the format and the order gives it
+// (listing_model.h), which shares no code with the program: what the Windows program's files are
+// held against, byte for byte.
 std::string Listing(const std::string& input) {
   static std::map<std::string, std::string> listings;
   if (listings.count(input) == 0) {
-    ScratchDir dir;
-    dir.Write(kIn, input);
-    const RunResult run = RunIn(dir);
-    EXPECT_EQ(run.status, 0) << input << ": " << run.out;
-    listings[input] = dir.Read(kOut);
     int n = 0;
     int k = 0;
     EXPECT_EQ(std::sscanf(input.c_str(), "%d %d", &n, &k), 2) << input;
+    listings[input] = ListingModel(n, k, std::string::npos).Text();
     EXPECT_EQ(listings[input].size(), ListingBytes(n, k)) << input;
   }
   return listings[input];
@@ -91,6 +89,20 @@ void ExpectOutcome(const RunResult& run, const ScratchDir& dir, const std::strin
     case Left::kFolder:
       EXPECT_TRUE(std::filesystem::is_directory(dir.File(kOut)));
       break;
+  }
+}
+
+// The listing, whole and byte for byte: a small one, one of many batches, and one long line.
+TEST(EndToEndWindows, ListingIsTheModelsWhole) {
+  for (const char* input : {"3 2", "10 4", "20000 1"}) {
+    SCOPED_TRACE(input);
+    ScratchDir dir;
+    dir.Write(kIn, input);
+    const RunResult run = RunIn(dir);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(SameBytes(dir.Read(kOut), Listing(input)));
   }
 }
 
