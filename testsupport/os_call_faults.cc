@@ -80,8 +80,11 @@ void ReadFaultsFile(char* text, std::size_t capacity) {
   syscall(SYS_close, fd);
 }
 
+// The faults, read and parsed at the first call that asks; errno is kept for that call's caller,
+// as the reading and parsing may change it.
 Faults& TheFaults() {
   static Faults faults = [] {
+    const int saved = errno;
     Faults parsed;
     char buffer[1024];
     ReadFaultsFile(buffer, sizeof buffer);
@@ -102,6 +105,7 @@ Faults& TheFaults() {
       text = std::strchr(text, ';');
       if (text != nullptr) ++text;
     }
+    errno = saved;
     return parsed;
   }();
   return faults;
