@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/os_file_win32.h"
+
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -13,14 +15,10 @@ namespace {
 HANDLE ToHandle(OsFile file) { return reinterpret_cast<HANDLE>(file); }
 OsFile FromHandle(HANDLE handle) { return reinterpret_cast<OsFile>(handle); }
 
-// The error of the call that has just failed. Every call whose failure is classified runs with
-// the last error cleared first (SetLastError(0)): a successful call may leave one behind
-// (CREATE_ALWAYS on an existing file does). A failed call must never read as success, so one
-// that leaves no last error counts as an I/O device error.
-std::int32_t FailureCode() {
-  DWORD error = GetLastError();
-  return static_cast<std::int32_t>(error != 0 ? error : ERROR_IO_DEVICE);
-}
+// The error of the call that has just failed (Win32FailureCode). Every call whose failure is
+// classified runs with the last error cleared first (SetLastError(0)): a successful call may leave
+// one behind (CREATE_ALWAYS on an existing file does).
+std::int32_t FailureCode() { return Win32FailureCode(GetLastError()); }
 
 // Opens `name` with `access` and `disposition`, letting others read but not write it meanwhile.
 // A file already open with such rules, by this process or another, cannot be opened for writing
@@ -53,6 +51,10 @@ std::int32_t WriteAll(HANDLE handle, const char* data, std::int32_t count) {
 }
 
 }  // namespace
+
+std::int32_t Win32FailureCode(std::uint32_t last_error) {
+  return static_cast<std::int32_t>(last_error != 0 ? last_error : ERROR_IO_DEVICE);
+}
 
 // Windows has no signals for broken pipes or file sizes, and a file's handle never takes the place
 // of a standard stream that is missing: there is nothing to prepare.
