@@ -71,7 +71,8 @@ target_compile_definitions(test_main_heavy PRIVATE PARTITIONS_TEST_FILTER="*Heav
 
 # partitions_test(NAME SOURCES... [LIBS libs...] [DEFINITIONS definitions...] [DEPENDS targets...]
 # [PROPERTIES name value...] [NO_DISCOVERY]): a GoogleTest program, each case a CTest test with the
-# PROPERTIES given and PARTITIONS_TEST_TIMEOUT (unless they give a TIMEOUT of their own); a case that skips (GTEST_SKIP) shows as skipped, not passed. The cases are
+# PROPERTIES given and PARTITIONS_TEST_TIMEOUT (unless they give a TIMEOUT of their own), passing
+# only when GoogleTest's summary says it passed; a case that skips (GTEST_SKIP) shows as skipped, not passed. The cases are
 # listed when CTest runs them, not when the program is built: a build runs no program of its
 # target (a cross build's would need its emulator, Wine say, with the settings that only the test
 # command gives). Where SOURCES define heavy suites, those are a second program, NAME_heavy, of
@@ -91,7 +92,10 @@ function(partitions_test name)
       set(kinds light heavy)
     endif()
   endforeach()
-  set(properties TIMEOUT ${PARTITIONS_TEST_TIMEOUT} ${ARG_PROPERTIES})
+  # A case passes only when GoogleTest says so: a test program that dies without its summary
+  # (a Windows program's stack overflow under Wine exits with 0) fails.
+  set(properties TIMEOUT ${PARTITIONS_TEST_TIMEOUT}
+      PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test" ${ARG_PROPERTIES})
   foreach(kind IN LISTS kinds)
     set(program ${name})
     if(kind STREQUAL "heavy")
