@@ -127,6 +127,7 @@ TEST(Documents, ExamplesAreWhatTheProgramDoes) {
     ASSERT_FALSE(sessions.empty());
     ScratchDir dir;
     int commands = 0;
+    int runs_without_input = 0;
     for (const std::vector<std::string>& session : sessions) {
       for (std::size_t i = 0; i < session.size(); ++i) {
         const std::string& command = session[i];
@@ -156,6 +157,7 @@ TEST(Documents, ExamplesAreWhatTheProgramDoes) {
           const std::string output_before = had_output ? dir.Read(kOut) : "";
           const RunResult run = RunIn(dir);
           if (input_missing) {
+            ++runs_without_input;
             EXPECT_EQ(dir.Exists(kOut), had_output);
             if (had_output) {
               EXPECT_TRUE(SameBytes(dir.Read(kOut), output_before));
@@ -175,6 +177,7 @@ TEST(Documents, ExamplesAreWhatTheProgramDoes) {
       }
     }
     EXPECT_GE(commands, 5);
+    EXPECT_GE(runs_without_input, 1) << "no example of a missing partitions.in";
   }
 }
 

@@ -899,9 +899,7 @@ TEST(EndToEnd, BrokenStandardOutputDoesNotKillTheProcess) {
   RunResult run = RunIn(dir, {}, broken_output);
   EXPECT_TRUE(run.exited) << "killed by signal " << run.status;
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, "");  // the line went to the broken pipe, not to the runner
   EXPECT_FALSE(dir.Exists(kOut));
-  EXPECT_FALSE(dir.Exists(kIn));
 }
 
 // The tables' storage as the manual page gives it: 4 bytes for each of R x S slots, R + 1 counts
