@@ -92,10 +92,7 @@ function(partitions_test name)
       set(kinds light heavy)
     endif()
   endforeach()
-  # A case passes only when GoogleTest says so: a test program that dies without its summary
-  # (a Windows program's stack overflow under Wine exits with 0) fails.
-  set(properties TIMEOUT ${PARTITIONS_TEST_TIMEOUT}
-      PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test" ${ARG_PROPERTIES})
+  set(properties TIMEOUT ${PARTITIONS_TEST_TIMEOUT} ${ARG_PROPERTIES})
   foreach(kind IN LISTS kinds)
     set(program ${name})
     if(kind STREQUAL "heavy")
@@ -113,10 +110,14 @@ function(partitions_test name)
                            PROPERTIES ${properties})
       # The discovery gives each case an expression that tells a skip from the output. CMake
       # 3.18's leaves its brackets unescaped, and then matches any output: every case would show
-      # as skipped. The right one is set again once the cases are listed.
+      # as skipped. The right one is set again once the cases are listed, with the one a pass
+      # needs (3.18 would drop its backslashes too): GoogleTest's summary that the case passed,
+      # so that a test program that dies without it (a Windows program's stack overflow under
+      # Wine exits with 0) fails.
       set(skips ${CMAKE_CURRENT_BINARY_DIR}/${program}_skips.cmake)
       file(WRITE ${skips} "if(${program}_TESTS)\n  set_tests_properties(\${${program}_TESTS} "
-           "PROPERTIES SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\nendif()\n")
+           "PROPERTIES SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]\n"
+           "    PASS_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 1 test]==])\nendif()\n")
       set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${skips})
     endif()
   endforeach()
