@@ -615,8 +615,9 @@ TEST(PartitionText, TextsAreLaidOutAsStated) {
         {"elements", Texts.element, count * sizeof(ElementText) + 64},
     };
     EXPECT_EQ(Texts.stride % 16, 0);
-    EXPECT_GE(Texts.stride, Texts.partition_bytes + 80);
-    EXPECT_LT(Texts.stride, Texts.partition_bytes + 96);
+    const auto partition = static_cast<std::ptrdiff_t>(PartitionBytes(n, k));
+    EXPECT_GE(Texts.stride, partition + 80);
+    EXPECT_LT(Texts.stride, partition + 96);
     std::size_t end = 0;
     for (const auto& part : kParts) {
       const auto start = static_cast<std::size_t>(static_cast<const char*>(part.start) - memory);

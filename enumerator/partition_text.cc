@@ -67,7 +67,6 @@ bool ReservePartitionTexts(std::int64_t n, std::int64_t k) {
   char* memory = static_cast<char*>(OsAllocateZeroed(static_cast<std::size_t>(layout.Total())));
   if (memory == nullptr) return false;
   Texts.memory = memory;
-  Texts.partition_bytes = most;
   Texts.levels = reinterpret_cast<char8_t*>(memory);
   Texts.stride = static_cast<std::ptrdiff_t>(layout.stride);
   char* at = memory + layout.levels;

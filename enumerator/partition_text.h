@@ -109,8 +109,7 @@ std::int64_t PartitionTextsBytes(std::int64_t n, std::int64_t k);
 // The texts of one search, in one allocation sized before it.
 struct PartitionTexts {
   void* memory = nullptr;
-  std::int64_t partition_bytes = 0;  // of one partition
-  char8_t* levels = nullptr;         // level x at levels + x * stride, x = 0 .. n
+  char8_t* levels = nullptr;  // level x at levels + x * stride, x = 0 .. n
   std::ptrdiff_t stride = 0;
   std::int32_t* level_length = nullptr;  // [x]: bytes of level x
   // [x]: the insertion point of x's last join. The search joins x to blocks 1, 2, ... in turn, so
