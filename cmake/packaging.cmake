@@ -15,10 +15,12 @@ depth-first search and in an exact byte layout, so that scripts can compare
 its output byte for byte. On a failed file operation or a malformed number it
 stops with one error line and the error code as its exit status.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-# A package installs where the build was configured to install (CMAKE_INSTALL_PREFIX), so that its
-# files, the paths the manual page names and the RPM's licence all agree: under /usr for the
-# package preset, under /usr/local for a plain build.
-set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+# The .deb and the RPM install under /usr, as a distribution's packages do, whatever prefix the
+# build was configured with (CPack's own default for both, stated here as the RPM's lists below
+# name it; packaging_components.cmake sets it for those two alone, as the ZIP has its files at its
+# top). The paths that the installed files name are made when installing (doc/), so they are the
+# package's too.
+set(PARTITIONS_PACKAGE_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PARTITIONS_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -33,13 +35,15 @@ set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_CHANGELOG_FILE "")
 # The folders the system's own packages own are not the package's: the prefix and those under it
 # that hold more than this package's files.
+set(package_prefix ${PARTITIONS_PACKAGE_PREFIX})
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATAROOTDIR}
-    ${CMAKE_INSTALL_FULL_MANDIR} ${CMAKE_INSTALL_FULL_MANDIR}/man1
-    ${CMAKE_INSTALL_FULL_DATAROOTDIR}/doc)
+    ${package_prefix} ${package_prefix}/${CMAKE_INSTALL_BINDIR}
+    ${package_prefix}/${CMAKE_INSTALL_DATAROOTDIR} ${package_prefix}/${CMAKE_INSTALL_MANDIR}
+    ${package_prefix}/${CMAKE_INSTALL_MANDIR}/man1 ${package_prefix}/${CMAKE_INSTALL_DATAROOTDIR}/doc)
 if(PARTITIONS_LICENSE_DIR)
-  set(CPACK_RPM_USER_FILELIST "%license ${CMAKE_INSTALL_PREFIX}/${PARTITIONS_LICENSE_DIR}/LICENSE")
-  list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION ${CMAKE_INSTALL_FULL_DATAROOTDIR}/licenses)
+  set(CPACK_RPM_USER_FILELIST "%license ${package_prefix}/${PARTITIONS_LICENSE_DIR}/LICENSE")
+  list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+       ${package_prefix}/${CMAKE_INSTALL_DATAROOTDIR}/licenses)
 endif()
 if(PARTITIONS_URL)
   set(CPACK_RPM_PACKAGE_URL "${PARTITIONS_URL}")
