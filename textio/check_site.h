@@ -2,8 +2,8 @@
 // hexadecimal digits ("Runtime error CCC at LLLLLLLL").
 //
 // A location names its check, not a line of source: editing, reformatting or moving code changes
-// no error line, and the values stay the same from release to release, so that a user's script
-// may match them. Every CheckIo names one of these, and CheckIo has no default, so a check
+// no error line, and the values are fixed from release 1.1.0 on, so that a user's script may
+// match them. Every CheckIo names one of these, and CheckIo has no default, so a check
 // without a location does not build. A new check takes a new name and a value of its own, one
 // past the highest of its group; a released value is never changed nor given to another check.
 // The manual page lists them all; the tests expect the released values from a table of their own
