@@ -26,28 +26,41 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// Where a folder of the build's layout (`folder`, under the prefix unless absolute) is, for
+// `prefix`.
+std::string Under(const std::string& prefix, const std::string& folder) {
+  return folder.starts_with('/') ? folder : prefix + "/" + folder;
+}
+
 TEST(InstalledDocuments, NameTheFolderOfTheirInstall) {
   const ScratchDir dir;
   // The scratch folder as the install sees it from inside: its real path, links resolved.
-  const std::string real_dir = std::filesystem::canonical(dir.path()).string();
-  const std::string docdir = PARTITIONS_INSTALL_DOCDIR;
+  const std::string real = std::filesystem::canonical(dir.path()).string();
+  const std::string page = std::string(PARTITIONS_INSTALL_MANDIR) + "/man1/partitions.1.gz";
+  auto see_also = [](const std::string& prefix) {
+    return ".IR " + Under(prefix, PARTITIONS_INSTALL_DOCDIR) + "/ .";
+  };
   const struct {
     const char* name;
     std::string prefix;     // as given to the install
     std::string destdir;    // DESTDIR, or empty
     const char* component;  // the component installed, or null for the default one
-    std::string file;       // where the file must be, from the scratch folder
+    std::string file;       // where the file must be
     std::string line;       // the line that names the folder
   } kRows[] = {
-      {"a prefix", real_dir + "/usr-a", "", nullptr, "usr-a/share/man/man1/partitions.1.gz",
-       ".IR " + real_dir + "/usr-a/" + docdir + "/ ."},
-      {"a prefix staged in DESTDIR", "/opt/partitions-a", real_dir + "/stage", nullptr,
-       "stage/opt/partitions-a/share/man/man1/partitions.1.gz",
-       ".IR /opt/partitions-a/" + docdir + "/ ."},
+      {"a prefix", real + "/usr-a", "", nullptr, Under(real + "/usr-a", page),
+       see_also(real + "/usr-a")},
+      {"a prefix staged in DESTDIR", "/opt/partitions-a", real + "/stage", nullptr,
+       real + "/stage" + Under("/opt/partitions-a", page), see_also("/opt/partitions-a")},
+      // In the same second as the row before, to the same file: not taken for up to date.
+      {"the staged files installed again, where they were staged", real + "/stage/opt/partitions-a",
+       "", nullptr, real + "/stage" + Under("/opt/partitions-a", page),
+       see_also(real + "/stage/opt/partitions-a")},
       {"a relative prefix, with .. and a trailing slash", "up/../usr-r/", "", nullptr,
-       "usr-r/share/man/man1/partitions.1.gz", ".IR " + real_dir + "/usr-r/" + docdir + "/ ."},
-      {"the Debian changelog", real_dir + "/usr-d", "", "deb", "usr-d/" + docdir + "/changelog.gz",
-       "    " + real_dir + "/usr-d/" + docdir + "/CHANGELOG.md."},
+       Under(real + "/usr-r", page), see_also(real + "/usr-r")},
+      {"the Debian changelog", real + "/usr-d", "", "deb",
+       Under(real + "/usr-d", PARTITIONS_INSTALL_DOCDIR) + "/changelog.gz",
+       "    " + Under(real + "/usr-d", PARTITIONS_INSTALL_DOCDIR) + "/CHANGELOG.md."},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.name);
@@ -59,7 +72,7 @@ TEST(InstalledDocuments, NameTheFolderOfTheirInstall) {
     const RunResult install = RunProgram(PARTITIONS_CMAKE, dir.path(), args, {}, environment);
     ASSERT_TRUE(install.exited && install.status == 0) << install.out;
 
-    ASSERT_TRUE(dir.Exists(row.file)) << install.out;
+    ASSERT_TRUE(std::filesystem::exists(row.file)) << install.out;
     const RunResult text = RunProgram(PARTITIONS_GZIP, dir.path(), {"-dc", row.file});
     ASSERT_TRUE(text.exited && text.status == 0);
     const std::vector<std::string> lines = Lines(text.out);
@@ -68,8 +81,12 @@ TEST(InstalledDocuments, NameTheFolderOfTheirInstall) {
         << text.out;
     EXPECT_EQ(text.out.find("@PARTITIONS"), std::string::npos) << text.out;
   }
-  // Nothing went to the staged prefix itself.
-  EXPECT_FALSE(std::filesystem::exists("/opt/partitions-a/share/man/man1/partitions.1.gz"));
+  // What each install made in the build tree on its way is gone: an install as root leaves
+  // nothing there that the build's owner could not remove.
+  const auto build_folder = std::filesystem::path(PARTITIONS_DOC_INSTALL_SCRIPT).parent_path();
+  for (const auto& entry : std::filesystem::directory_iterator(build_folder)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("installing-")) << entry.path();
+  }
 }
 
 }  // namespace
