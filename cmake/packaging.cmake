@@ -31,6 +31,8 @@ set(CPACK_RPM_PACKAGE_SUMMARY "Lists the set partitions of {1..N} into K blocks,
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Engineering")
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
+# Not relocatable: the manual page names the documents' folder under /usr, where the RPM puts it.
+set(CPACK_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_CHANGELOG_FILE "")
 # The folders the system's own packages own are not the package's: the prefix and those under it
