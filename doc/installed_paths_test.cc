@@ -43,7 +43,7 @@ TEST(InstalledDocuments, NameTheFolderOfTheirInstall) {
   const struct {
     const char* name;
     std::string prefix;     // as given to the install
-    std::string destdir;    // DESTDIR, or empty
+    std::string destdir;    // DESTDIR, or empty for none
     const char* component;  // the component installed, or null for the default one
     std::string file;       // where the file must be
     std::string line;       // the line that names the folder
@@ -67,8 +67,9 @@ TEST(InstalledDocuments, NameTheFolderOfTheirInstall) {
     std::vector<std::string> args = {"-DCMAKE_INSTALL_PREFIX=" + row.prefix};
     if (row.component) args.push_back(std::string("-DCMAKE_INSTALL_COMPONENT=") + row.component);
     args.insert(args.end(), {"-P", PARTITIONS_DOC_INSTALL_SCRIPT});
-    std::vector<std::string> environment;
-    if (!row.destdir.empty()) environment.push_back("DESTDIR=" + row.destdir);
+    // DESTDIR as the row gives it, empty when it gives none, whatever the test's own environment
+    // holds.
+    const std::vector<std::string> environment = {"DESTDIR=" + row.destdir};
     const RunResult install = RunProgram(PARTITIONS_CMAKE, dir.path(), args, {}, environment);
     ASSERT_TRUE(install.exited && install.status == 0) << install.out;
 
