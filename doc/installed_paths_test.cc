@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,16 +14,6 @@
 
 namespace partitions {
 namespace {
-
-// The lines of `text`.
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
-}
 
 // Where a folder of the build's layout (`folder`, under the prefix unless absolute) is, for
 // `prefix`.
@@ -76,8 +65,8 @@ TEST(InstalledDocuments, NameTheFolderOfTheirInstall) {
     ASSERT_TRUE(std::filesystem::exists(row.file)) << install.out;
     const RunResult text = RunProgram(PARTITIONS_GZIP, dir.path(), {"-dc", row.file});
     ASSERT_TRUE(text.exited && text.status == 0);
-    const std::vector<std::string> lines = Lines(text.out);
-    EXPECT_TRUE(std::find(lines.begin(), lines.end(), row.line) != lines.end())
+    // A line of its own, and not the first.
+    EXPECT_NE(text.out.find("\n" + row.line + "\n"), std::string::npos)
         << "no line \"" << row.line << "\" in " << row.file << ":\n"
         << text.out;
     EXPECT_EQ(text.out.find("@PARTITIONS"), std::string::npos) << text.out;
